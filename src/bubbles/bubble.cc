@@ -1,0 +1,104 @@
+#include "bubbles/bubble.h"
+
+#include <algorithm>
+
+namespace bubblefinder {
+
+Bubble::Bubble(const BubbleLimits& limits) : limits_(&limits) {
+  if (limits.preallocate) {
+    sectors_.reserve(limits.maxSectorCount);
+    entrances_.reserve(limits.maxEntranceCount);
+  }
+}
+
+Bubble Bubble::fromSeed(const BubbleLimits& limits, uint16_t seed) {
+  Bubble bubble(limits);
+  bubble.sectors_.push_back(seed);
+  bubble.entrances_.push_back(seed);
+  return bubble;
+}
+
+Bubble::Bubble(const Bubble& other)
+    : limits_(other.limits_),
+      oneWayExitCount_(other.oneWayExitCount_),
+      outsideEntry_(other.outsideEntry_) {
+  if (limits_->preallocate) {
+    sectors_.reserve(std::max(limits_->maxSectorCount, other.sectors_.size()));
+    entrances_.reserve(std::max(limits_->maxEntranceCount, other.entrances_.size()));
+  }
+  sectors_.assign(other.sectors_.begin(), other.sectors_.end());
+  entrances_.assign(other.entrances_.begin(), other.entrances_.end());
+}
+
+bool Bubble::addSector(uint16_t sector) {
+  if (sectors_.size() + 1 > limits_->maxSectorCount) return false;
+  sectors_.push_back(sector);
+  return true;
+}
+
+bool Bubble::addEntrance(uint16_t sector) {
+  if (sector == 0) return true;
+  if (entrances_.size() + 1 > limits_->maxEntranceCount) return false;
+  entrances_.push_back(sector);
+  return true;
+}
+
+void Bubble::addOneWayExit(uint16_t /*sector*/) { ++oneWayExitCount_; }
+
+bool Bubble::contains(uint16_t sector) const {
+  return std::find(sectors_.begin(), sectors_.end(), sector) != sectors_.end();
+}
+
+bool Bubble::isEntrance(uint16_t sector) const {
+  return std::find(entrances_.begin(), entrances_.end(), sector) != entrances_.end();
+}
+
+bool Bubble::equals(const Bubble& other) const {
+  return sectors_.size() == other.sectors_.size() &&
+         oneWayExitCount_ == other.oneWayExitCount_ &&
+         entrances_.size() == other.entrances_.size() &&
+         outsideEntry_ == other.outsideEntry_ && sectors_ == other.sectors_;
+}
+
+bool Bubble::covers(const Bubble& other) const {
+  if (sectors_.size() < other.sectors_.size()) return false;
+  for (uint16_t sector : other.sectors_) {
+    if (!contains(sector)) return false;
+  }
+  return entrances_.size() <= other.entrances_.size();
+}
+
+bool Bubble::hasOneWayEntry(const SectorMap& map) const {
+  if (outsideEntry_ == 0) return false;
+  for (size_t i = 1; i < sectors_.size(); ++i) {
+    const uint16_t sector = sectors_[i];
+    if (!entrances_.empty() && isEntrance(sector)) continue;
+    for (const WarpEntry& warp : map.sector(sector).inWarps()) {
+      if (warp.oneWay != 0 && !contains(warp.sector)) return true;
+    }
+  }
+  return false;
+}
+
+void Bubble::appendText(std::string& out) const {
+  const size_t start = out.size();
+  out += std::to_string(sectors_.size() - entrances_.size());
+  out += ':';
+  if (entrances_.size() == 1 && !sectors_.empty()) {
+    out += std::to_string(sectors_.front());
+    out += ':';
+  }
+  for (uint16_t sector : sectors_) {
+    out += std::to_string(sector);
+    out += ':';
+  }
+  if (out.size() > start) out.back() = ';';
+}
+
+std::string Bubble::toText() const {
+  std::string text;
+  appendText(text);
+  return text;
+}
+
+}  // namespace bubblefinder

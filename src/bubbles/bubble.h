@@ -1,0 +1,79 @@
+// A bubble: a group of sectors grown from a seed, with the sectors through
+// which it is entered.
+#ifndef BUBBLEFINDER_BUBBLES_BUBBLE_H_
+#define BUBBLEFINDER_BUBBLES_BUBBLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sectors/sector_map.h"
+
+namespace bubblefinder {
+
+// The bounds that every bubble of one search obeys, and how its arrays are
+// obtained. Owned by the search; bubbles keep a pointer to it.
+struct BubbleLimits {
+  size_t maxSectorCount = 51;   // maxSectors + maxEntrances
+  size_t maxEntranceCount = 1;  // maxEntrances
+  bool preallocate = false;     // full-size arrays up front, never regrown
+};
+
+// One bubble. Owns its sector and entrance lists; `sectors()` starts with
+// the seed, which is also the first entrance. Of the one-way exits only the
+// number is ever looked at, so only the number is kept.
+// REQUIRES: the limits outlive the bubble.
+class Bubble {
+ public:
+  explicit Bubble(const BubbleLimits& limits);
+  // A candidate of the search: the seed as its only sector and its only
+  // entrance, whatever the entrance limit.
+  static Bubble fromSeed(const BubbleLimits& limits, uint16_t seed);
+  // A copy has arrays of exactly its contents, or full-size ones when the
+  // limits preallocate.
+  Bubble(const Bubble& other);
+  Bubble& operator=(const Bubble& other) = delete;
+  Bubble(Bubble&& other) noexcept = default;
+  Bubble& operator=(Bubble&& other) noexcept = default;
+
+  // False, with the bubble unchanged, when the limit would be passed.
+  // There is no duplicate test; callers test contains() first.
+  bool addSector(uint16_t sector);
+  // Adding sector 0 succeeds and changes nothing.
+  bool addEntrance(uint16_t sector);
+  void addOneWayExit(uint16_t sector);
+  void markOutsideEntry() { outsideEntry_ = 1; }
+
+  bool contains(uint16_t sector) const;
+  bool isEntrance(uint16_t sector) const;
+  // Same counts, same flag, same sectors in the same order.
+  bool equals(const Bubble& other) const;
+  // At least as many sectors, every sector of `other`, no more entrances.
+  bool covers(const Bubble& other) const;
+  // Whether a one-way warp from outside leads into a sector that is neither
+  // the seed nor an entrance. Only bubbles marked with an outside entry can.
+  bool hasOneWayEntry(const SectorMap& map) const;
+
+  // "N:S1:S1:S2:...:Sk;" with one entrance, "N:S1:S2:...:Sk;" otherwise.
+  std::string toText() const;
+  void appendText(std::string& out) const;
+
+  const std::vector<uint16_t>& sectors() const { return sectors_; }
+  const std::vector<uint16_t>& entrances() const { return entrances_; }
+  size_t sectorCount() const { return sectors_.size(); }
+  size_t entranceCount() const { return entrances_.size(); }
+  size_t oneWayExitCount() const { return oneWayExitCount_; }
+  uint8_t outsideEntry() const { return outsideEntry_; }
+
+ private:
+  const BubbleLimits* limits_;
+  std::vector<uint16_t> sectors_;
+  std::vector<uint16_t> entrances_;
+  size_t oneWayExitCount_ = 0;
+  uint8_t outsideEntry_ = 0;
+};
+
+}  // namespace bubblefinder
+
+#endif  // BUBBLEFINDER_BUBBLES_BUBBLE_H_

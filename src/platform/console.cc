@@ -1,0 +1,73 @@
+#include "platform/console.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace bubblefinder {
+namespace {
+
+// A watch that sees no key: for input that is not a terminal, and for
+// platforms whose keyboard check has not been built.
+class NoKeyWatch final : public KeyWatch {
+ public:
+  std::optional<int> pollKey() override { return std::nullopt; }
+  void flushInput() override {}
+};
+
+#if defined(__unix__) || defined(__APPLE__)
+// Standard input as a terminal in non-canonical, no-echo mode, so that single
+// key presses can be read as they come; the saved mode is put back on
+// destruction.
+class TerminalKeyWatch final : public KeyWatch {
+ public:
+  explicit TerminalKeyWatch(const termios& saved) : saved_(saved) {}
+  ~TerminalKeyWatch() override { tcsetattr(STDIN_FILENO, TCSANOW, &saved_); }
+  TerminalKeyWatch(const TerminalKeyWatch&) = delete;
+  TerminalKeyWatch& operator=(const TerminalKeyWatch&) = delete;
+
+  std::optional<int> pollKey() override {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) return std::nullopt;
+    unsigned char key = 0;
+    if (read(STDIN_FILENO, &key, 1) != 1) return std::nullopt;
+    return key;
+  }
+
+  void flushInput() override { tcflush(STDIN_FILENO, TCIFLUSH); }
+
+ private:
+  termios saved_;
+};
+
+std::unique_ptr<KeyWatch> watchStandardInput() {
+  termios saved{};
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
+    return std::make_unique<NoKeyWatch>();
+  }
+  termios keys = saved;
+  keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  keys.c_cc[VMIN] = 0;
+  keys.c_cc[VTIME] = 0;
+  // Construct the guard first, so that the mode is restored even if setting
+  // it fails half way.
+  auto watch = std::make_unique<TerminalKeyWatch>(saved);
+  tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+  return watch;
+}
+#else
+std::unique_ptr<KeyWatch> watchStandardInput() { return std::make_unique<NoKeyWatch>(); }
+#endif
+
+}  // namespace
+
+void StdioConsole::write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fflush(out_);
+}
+
+std::unique_ptr<KeyWatch> StdioConsole::watchKeys() { return watchStandardInput(); }
+
+}  // namespace bubblefinder

@@ -1,0 +1,50 @@
+// The console the library talks to while it runs: text out (progress
+// counters, the course display, the full-list warning) and the keyboard check
+// of the search.
+#ifndef BUBBLEFINDER_PLATFORM_CONSOLE_H_
+#define BUBBLEFINDER_PLATFORM_CONSOLE_H_
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace bubblefinder {
+
+// Keys waiting on the console while a search runs. Holding one may change the
+// terminal's mode; destroying it restores the mode on every path.
+class KeyWatch {
+ public:
+  virtual ~KeyWatch() = default;
+  // The next waiting key, without waiting and without echo; none when no key
+  // is waiting.
+  virtual std::optional<int> pollKey() = 0;
+  // Discards the input that is waiting.
+  virtual void flushInput() = 0;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Writes the text and flushes it out at once.
+  virtual void write(std::string_view text) = 0;
+  // Starts watching the keyboard for the length of one search.
+  virtual std::unique_ptr<KeyWatch> watchKeys() = 0;
+};
+
+// The process's console: text goes to the given stream (standard output for
+// a host), keys come from standard input, and only when standard input is a
+// terminal: input from a file or a pipe is never read.
+class StdioConsole final : public Console {
+ public:
+  explicit StdioConsole(std::FILE* out) : out_(out) {}
+  void write(std::string_view text) override;
+  std::unique_ptr<KeyWatch> watchKeys() override;
+
+ private:
+  std::FILE* out_;
+};
+
+}  // namespace bubblefinder
+
+#endif  // BUBBLEFINDER_PLATFORM_CONSOLE_H_

@@ -1,0 +1,143 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace bubblefinder {
+namespace {
+
+constexpr size_t kStreamBuffer = 1 << 16;
+constexpr int kMaxLinkDepth = 40;
+
+#if !defined(_WIN32)
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Follows symbolic links from `path` to the file they name, which need not
+// exist yet. A chain too long stays at the last name reached.
+std::string resolveLinks(std::string path) {
+  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) return path;
+    std::string next(target.data(), static_cast<size_t>(length));
+    path = (!next.empty() && next.front() == '/') ? next : directoryOf(path) + "/" + next;
+  }
+  return path;
+}
+#endif
+
+}  // namespace
+
+FileHandle openForReading(const std::string& path, bool binary) {
+  FileHandle file(std::fopen(path.c_str(), binary ? "rb" : "r"));
+  if (!file) return file;
+  struct stat info {};
+#if defined(_WIN32)
+  if (fstat(_fileno(file.get()), &info) == 0 && (info.st_mode & _S_IFDIR) != 0) return nullptr;
+#else
+  if (fstat(fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
+#endif
+  std::setvbuf(file.get(), nullptr, _IOFBF, kStreamBuffer);
+  return file;
+}
+
+#if defined(_WIN32)
+ReplacingFile::ReplacingFile(const std::string& path) : target_(path) {
+  temporary_ = path + ".new";
+  stream_ = std::fopen(temporary_.c_str(), "wb");
+  if (stream_ != nullptr) std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
+}
+
+bool ReplacingFile::commit() {
+  if (stream_ == nullptr) return false;
+  const bool written = std::fflush(stream_) == 0 && _commit(_fileno(stream_)) == 0;
+  const bool closed = std::fclose(stream_) == 0;
+  stream_ = nullptr;
+  if (written && closed &&
+      MoveFileExA(temporary_.c_str(), target_.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    temporary_.clear();
+    return true;
+  }
+  discard();
+  return false;
+}
+#else
+ReplacingFile::ReplacingFile(const std::string& path) : target_(resolveLinks(path)) {
+  struct stat old {};
+  const bool exists = stat(target_.c_str(), &old) == 0;
+  // A new file gets the usual permissions, minus the umask, as creating the
+  // file directly would have given it.
+  const mode_t mode = exists ? (old.st_mode & 07777) : 0666;
+  const std::string stem = directoryOf(target_) + "/." +
+                           target_.substr(target_.rfind('/') == std::string::npos
+                                              ? 0
+                                              : target_.rfind('/') + 1) +
+                           ".";
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = stem + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
+    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return;
+    }
+    if (exists) fchmod(fd, mode);
+    stream_ = fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+      close(fd);
+      unlink(candidate.c_str());
+      return;
+    }
+    temporary_ = std::move(candidate);
+    std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
+    return;
+  }
+}
+
+bool ReplacingFile::commit() {
+  if (stream_ == nullptr) return false;
+  const bool written = std::fflush(stream_) == 0 && ferror(stream_) == 0 &&
+                       fsync(fileno(stream_)) == 0;
+  const bool closed = std::fclose(stream_) == 0;
+  stream_ = nullptr;
+  if (written && closed && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    temporary_.clear();
+    return true;
+  }
+  discard();
+  return false;
+}
+#endif
+
+void ReplacingFile::discard() {
+  if (stream_ != nullptr) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  if (!temporary_.empty()) {
+    std::remove(temporary_.c_str());
+    temporary_.clear();
+  }
+}
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+}  // namespace bubblefinder

@@ -1,0 +1,57 @@
+#include "sectors/sector_map.h"
+
+#include <algorithm>
+#include <new>
+
+namespace bubblefinder {
+namespace {
+
+bool listed(std::span<const WarpEntry> list, uint16_t sector) {
+  return std::any_of(list.begin(), list.end(),
+                     [sector](const WarpEntry& e) { return e.sector == sector; });
+}
+
+}  // namespace
+
+bool SectorRecord::hasInWarp(uint16_t sector) const { return listed(inWarps(), sector); }
+
+bool SectorRecord::hasOutWarp(uint16_t sector) const { return listed(outWarps(), sector); }
+
+void SectorRecord::addInWarp(WarpEntry entry) {
+  if (hasInWarp(entry.sector)) return;
+  inWarps_.push_back(entry);
+}
+
+bool SectorRecord::addOutWarp(WarpEntry entry) {
+  if (hasOutWarp(entry.sector)) return true;
+  if (outCount_ == kMaxOutWarps) return false;
+  outWarps_[outCount_++] = entry;
+  return true;
+}
+
+SectorMap::SectorMap() { resize(1); }
+
+bool SectorMap::resize(uint16_t n) {
+  std::vector<SectorRecord>().swap(table_);
+  try {
+    table_.resize(n);
+  } catch (const std::bad_alloc&) {
+    std::vector<SectorRecord>().swap(table_);
+    return false;
+  }
+  return true;
+}
+
+bool SectorMap::addWarp(uint16_t from, uint16_t to) {
+  SectorRecord& source = sector(from);
+  if (source.hasOutWarp(to)) return true;
+  if (source.outCount() == kMaxOutWarps) return false;
+  SectorRecord& target = sector(to);
+  std::vector<WarpEntry>& incoming = target.inWarps_;
+  if (incoming.size() == incoming.capacity()) incoming.reserve(std::max<size_t>(2, 2 * incoming.size()));
+  source.appendOutWarp(WarpEntry{to, 0});
+  target.appendInWarp(WarpEntry{from, 0});
+  return true;
+}
+
+}  // namespace bubblefinder
