@@ -1,0 +1,1 @@
+# Installation rules: the library, its header, the tools and the package files.
