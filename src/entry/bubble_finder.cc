@@ -122,10 +122,11 @@ std::string BubbleFinder::runSteps(int argc, const char* const* argv, const void
   }
 
   if (!options.searchEnabled) return " ";
+  const BubbleLimits limits = bubbleLimits(settings_);
   BubbleList found(settings_.maxBubbles);
   BubbleList filtered(settings_.maxBubbles);
   markOneWayWarps(map_, totalSectors);
-  BubbleSearch(map_, settings_, *console_).searchBubbles(found);
+  BubbleSearch(map_, settings_, limits, *console_).searchBubbles(found);
   found.filterInto(filtered);
   return filtered.resultText();
 }

@@ -17,11 +17,17 @@ std::string fullListMessage(uint32_t maxBubbles) {
          "/R switch to reserve more storage.\n";
 }
 
-BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings, Console& console)
-    : map_(map), settings_(settings), console_(console) {
-  limits_.maxSectorCount = settings.sizeLimit();
-  limits_.maxEntranceCount = settings.maxEntrances;
-  limits_.preallocate = settings.preallocationMode != 0;
+BubbleLimits bubbleLimits(const SearchSettings& settings) {
+  BubbleLimits limits;
+  limits.maxSectorCount = settings.sizeLimit();
+  limits.maxEntranceCount = settings.maxEntrances;
+  limits.preallocate = settings.preallocationMode != 0;
+  return limits;
+}
+
+BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
+                           const BubbleLimits& limits, Console& console)
+    : map_(map), settings_(settings), console_(console), limits_(limits) {
   outsideSectors.reserve(kMaxOutWarps);
 }
 

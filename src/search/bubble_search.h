@@ -19,11 +19,12 @@ namespace bubblefinder {
 // the search for its own length; reads the map and the settings, and appends
 // accepted bubbles to the found list it is given. Running out of memory
 // throws std::bad_alloc, leaving the found list valid.
-// REQUIRES: map, settings and console outlive the search; markOneWayWarps
-// has run on the map.
+// REQUIRES: map, settings and console outlive the search, and the limits
+// outlive every bubble it finds; markOneWayWarps has run on the map.
 class BubbleSearch {
  public:
-  BubbleSearch(const SectorMap& map, const SearchSettings& settings, Console& console);
+  BubbleSearch(const SectorMap& map, const SearchSettings& settings, const BubbleLimits& limits,
+               Console& console);
 
   // Walks seeds 1..totalSectors, stopping early on the space bar or a full
   // found list; the bubbles found until then stay in `found`.
@@ -51,7 +52,7 @@ class BubbleSearch {
   const SectorMap& map_;
   const SearchSettings& settings_;
   Console& console_;
-  BubbleLimits limits_;
+  const BubbleLimits& limits_;
 
   std::vector<uint16_t> outsideSectors;
   uint32_t seedIndex = 0;
@@ -69,6 +70,9 @@ class BubbleSearch {
   bool candidateValid = false;
   bool growthDone = false;
 };
+
+// The limits of the bubbles of a search with these settings.
+BubbleLimits bubbleLimits(const SearchSettings& settings);
 
 // The warning printed when the found list is full.
 std::string fullListMessage(uint32_t maxBubbles);
