@@ -1,0 +1,158 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "testing/sector_files.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace bubblefinder {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::writeFile;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  // Writes `text` through a ReplacingFile for `name` and commits it.
+  bool replace(const std::string& name, const std::string& text) {
+    ReplacingFile file(name);
+    if (file.stream() == nullptr) return false;
+    std::fputs(text.c_str(), file.stream());
+    return file.commit();
+  }
+
+  testing::ScratchDirectory dir;
+};
+
+TEST_F(FilesTest, OpensOnlyExistingFilesExactlyByTheirName) {
+  // Characters a shell would expand are part of the name.
+  const std::string odd = dir.path("~ $HOME *.bin");
+  writeFile(odd, "x");
+  EXPECT_NE(openForReading(odd, true), nullptr);
+  EXPECT_NE(openForReading(odd, false), nullptr);
+  EXPECT_EQ(openForReading(dir.path("missing"), true), nullptr);
+  EXPECT_EQ(openForReading(dir.path("*"), true), nullptr);
+  EXPECT_EQ(openForReading(dir.root().string(), true), nullptr);
+  EXPECT_EQ(openForReading(dir.root().string(), false), nullptr);
+}
+
+TEST_F(FilesTest, CommitReplacesTheFileAndLeavesNothingElse) {
+  const std::string name = dir.path("store.bin");
+  writeFile(name, "old contents");
+  ASSERT_TRUE(replace(name, "new"));
+  EXPECT_EQ(readFile(name), "new");
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
+
+  ASSERT_TRUE(replace(dir.path("created.bin"), "made"));
+  EXPECT_EQ(readFile(dir.path("created.bin")), "made");
+}
+
+TEST_F(FilesTest, AWriterDestroyedWithoutCommitKeepsTheOldFile) {
+  const std::string name = dir.path("store.bin");
+  writeFile(name, "old contents");
+  {
+    ReplacingFile file(name);
+    ASSERT_NE(file.stream(), nullptr);
+    std::fputs("half written", file.stream());
+    std::fflush(file.stream());
+  }
+  EXPECT_EQ(readFile(name), "old contents");
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
+}
+
+TEST_F(FilesTest, ADirectoryIsNeverReplaced) {
+  fs::create_directory(dir.path("folder"));
+  EXPECT_FALSE(replace(dir.path("folder"), "data"));
+  EXPECT_TRUE(fs::is_directory(dir.path("folder")));
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"folder"});
+}
+
+#if !defined(_WIN32)
+TEST_F(FilesTest, TheNewFileKeepsTheOldPermissions) {
+  const std::string name = dir.path("store.bin");
+  writeFile(name, "old");
+  ASSERT_EQ(chmod(name.c_str(), 0604), 0);  // a mode no umask would produce
+  ASSERT_TRUE(replace(name, "new"));
+  struct stat info {};
+  ASSERT_EQ(stat(name.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+}
+
+TEST_F(FilesTest, ANewFileGetsTheUsualPermissions) {
+  const mode_t mask = umask(027);
+  const bool replaced = replace(dir.path("created.bin"), "made");
+  umask(mask);
+  ASSERT_TRUE(replaced);
+  struct stat info {};
+  ASSERT_EQ(stat(dir.path("created.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(FilesTest, ALinkChainReplacesTheFileAtItsEnd) {
+  // outer -> sub/inner (absolute) -> ../target (relative to sub).
+  fs::create_directory(dir.path("sub"));
+  writeFile(dir.path("target"), "old");
+  fs::create_symlink("../target", dir.path("sub/inner"));
+  fs::create_symlink(dir.path("sub/inner"), dir.path("outer"));
+  ASSERT_TRUE(replace(dir.path("outer"), "new"));
+  EXPECT_EQ(readFile(dir.path("target")), "new");
+  EXPECT_TRUE(fs::is_symlink(dir.path("outer")));
+  EXPECT_TRUE(fs::is_symlink(dir.path("sub/inner")));
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"outer", "sub", "target"}));
+}
+
+TEST_F(FilesTest, ADanglingLinkCreatesTheFileItNames) {
+  fs::create_symlink("made.bin", dir.path("link"));
+  ASSERT_TRUE(replace(dir.path("link"), "new"));
+  EXPECT_TRUE(fs::is_symlink(dir.path("link")));
+  EXPECT_EQ(readFile(dir.path("made.bin")), "new");
+}
+
+TEST_F(FilesTest, AFullDiskKeepsTheOldFileAndRemovesTheNewOne) {
+  const std::string name = dir.path("store.bin");
+  std::string contents(100, 'o');
+  writeFile(name, contents);
+  // 100,000 bytes overflow the stream buffer, so that write fails on its way;
+  // 60 bytes fail only at the final flush; 10 fit.
+  for (size_t size : {size_t{100000}, size_t{60}, size_t{10}}) {
+    SCOPED_TRACE(size);
+    const std::string answer = testing::inChildWithFileSizeLimit(50, [&] {
+      ReplacingFile file(name);
+      if (file.stream() == nullptr) return std::string("no stream");
+      const std::string text(size, 'n');
+      const bool written = std::fwrite(text.data(), 1, text.size(), file.stream()) == text.size();
+      return std::string(written && file.commit() ? "committed" : "refused");
+    });
+    const bool fits = size <= 50;
+    if (fits) contents = std::string(size, 'n');
+    EXPECT_EQ(answer, fits ? "committed" : "refused");
+    EXPECT_EQ(readFile(name), contents);
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
+  }
+}
+
+TEST_F(FilesTest, AFolderThatRefusesNewFilesKeepsTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
+  const std::string name = dir.path("sub/store.bin");
+  fs::create_directory(dir.path("sub"));
+  writeFile(name, "old");
+  ASSERT_EQ(chmod(dir.path("sub").c_str(), 0555), 0);
+  ReplacingFile file(name);
+  EXPECT_EQ(file.stream(), nullptr);
+  EXPECT_FALSE(file.commit());
+  chmod(dir.path("sub").c_str(), 0755);
+  EXPECT_EQ(readFile(name), "old");
+}
+#endif
+
+}  // namespace
+}  // namespace bubblefinder

@@ -1,0 +1,184 @@
+#include "sectors/binary_sector_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/fake_console.h"
+#include "testing/sector_files.h"
+
+namespace bubblefinder {
+namespace {
+
+using testing::BinaryFileBytes;
+using testing::FakeConsole;
+
+std::vector<uint16_t> sectorsOf(std::span<const WarpEntry> warps) {
+  std::vector<uint16_t> sectors;
+  for (const WarpEntry& warp : warps) sectors.push_back(warp.sector);
+  return sectors;
+}
+
+// Reads `bytes` as a file of `n` sectors into a fresh map.
+class BinaryReadTest : public ::testing::Test {
+ protected:
+  Status read(const std::string& bytes, uint16_t n) {
+    EXPECT_TRUE(map.resize(n));
+    FileHandle stream = testing::streamOf(bytes);
+    return readBinarySectorFile(map, stream.get(), n, console);
+  }
+
+  SectorMap map;
+  FakeConsole console;
+};
+
+TEST(BinaryHeaderTest, AcceptsVersionsFrom14AndLeavesTheCountToTheCaller) {
+  struct Case {
+    uint8_t high, low;
+    uint16_t count;
+    bool valid;
+  };
+  const Case cases[] = {
+      {0, 14, 500, true}, {0, 200, 500, true}, {3, 0, 500, true}, {0, 13, 500, false},
+      {0, 0, 500, false}, {0, 14, 99, true},  // a count of 99 is refused by the run
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.high} << "," << int{c.low} << " count " << c.count);
+    BinaryFileBytes file(c.count);
+    file.version(c.high, c.low);
+    FileHandle stream = testing::streamOf(file.bytes());
+    const std::optional<uint16_t> count = readBinaryHeader(stream.get());
+    ASSERT_EQ(count.has_value(), c.valid);
+    if (c.valid) EXPECT_EQ(*count, c.count);
+  }
+}
+
+TEST(BinaryHeaderTest, RefusesAWrongMagicOrAShortHeader) {
+  for (size_t corrupt : {size_t{0}, size_t{3}, size_t{4}, size_t{7}}) {
+    SCOPED_TRACE(corrupt);
+    BinaryFileBytes file(100);
+    file.bytes()[corrupt] ^= 1;
+    FileHandle stream = testing::streamOf(file.bytes());
+    EXPECT_FALSE(readBinaryHeader(stream.get()));
+  }
+  const std::string header = BinaryFileBytes(100).bytes().substr(0, 15);
+  FileHandle stream = testing::streamOf(header);
+  EXPECT_FALSE(readBinaryHeader(stream.get()));
+}
+
+TEST_F(BinaryReadTest, ZeroSlotsDoNotEndTheWarpListAndTrailingBytesAreIgnored) {
+  BinaryFileBytes file(100);
+  file.slots(3, {5, 0, 7, 0, 0, 0}).explored(3, 0).explored(4, 200);
+  ASSERT_TRUE(read(file.bytes() + "trailing bytes", 100).ok());
+  EXPECT_EQ(sectorsOf(map.sector(3).outWarps()), (std::vector<uint16_t>{5, 7}));
+  EXPECT_EQ(sectorsOf(map.sector(7).inWarps()), (std::vector<uint16_t>{3}));
+  EXPECT_EQ(map.sector(3).explored, 0);
+  EXPECT_EQ(map.sector(4).explored, 200);  // stored unchanged
+  EXPECT_EQ(map.sector(5).explored, 1);
+}
+
+TEST_F(BinaryReadTest, FailsOnASlotAboveTheSectorCountOrAMissingRecord) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  };
+  BinaryFileBytes aboveCount(100);
+  aboveCount.slots(100, {0, 0, 0, 0, 0, 101});
+  BinaryFileBytes atCount(100);
+  atCount.slots(100, {0, 0, 0, 0, 0, 100});
+  const Case cases[] = {
+      {"slot of N+1 in the last record", aboveCount.bytes(), "ERROR: Exceeds number of sectors (100)"},
+      {"slot of N", atCount.bytes(), ""},
+      {"a record short by one byte", atCount.bytes().substr(0, 16 + 16 * 100 - 1),
+       "ERROR: Error reading sector file"},
+      {"header only", atCount.bytes().substr(0, 16), "ERROR: Error reading sector file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Status status = read(c.bytes, 100);
+    EXPECT_EQ(status.ok() ? "" : status.message(), c.message);
+  }
+}
+
+TEST_F(BinaryReadTest, ASeventhWarpFromAnEarlierSourceIsRefused) {
+  // The map already holds six warps of sector 1 when the file adds a seventh.
+  ASSERT_TRUE(map.resize(100));
+  for (uint16_t t = 2; t <= 7; ++t) ASSERT_TRUE(map.addWarp(1, t));
+  BinaryFileBytes file(100);
+  file.slots(1, {2, 3, 8, 0, 0, 0});
+  FileHandle stream = testing::streamOf(file.bytes());
+  const Status status = readBinarySectorFile(map, stream.get(), 100, console);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.message(), "ERROR: More than 6 warps for a given sector were found");
+}
+
+TEST(BinaryWriteTest, WritesTheHeaderThenOneRecordPerSectorWithPackedSlots) {
+  SectorMap map;
+  ASSERT_TRUE(map.resize(300));
+  ASSERT_TRUE(map.addWarp(2, 3));
+  ASSERT_TRUE(map.addWarp(2, 0x0102));  // a target above 255 shows the byte order
+  ASSERT_TRUE(map.addWarp(2, 1));
+  map.sector(1).explored = 1;
+  map.sector(3).explored = 9;
+  FakeConsole console;
+  FileHandle stream(std::tmpfile());
+  ASSERT_TRUE(writeBinarySectorFile(map, stream.get(), 300, console).ok());
+
+  const std::string bytes = testing::contentsOf(stream.get());
+  ASSERT_EQ(bytes.size(), 16u + 16u * 300u);
+  const std::string expected = std::string("\x12\x34\xDE\xAD\xFA\xCE\x43\x21", 8) +
+                               std::string("\0\0\0\0\0\x0E\x2C\x01", 8) +
+                               std::string("\x01\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16) +
+                               std::string("\0\0\0\0\x03\0\x02\x01\x01\0\0\0\0\0\0\0", 16) +
+                               std::string("\x09\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+  EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+  EXPECT_EQ(bytes.substr(expected.size()), std::string(16u * 297u, '\0'));
+}
+
+TEST(BinaryWriteTest, AWrittenMapReadsBackWithIncomingWarpsInSourceOrder) {
+  SectorMap original;
+  ASSERT_TRUE(original.resize(120));
+  const std::pair<uint16_t, uint16_t> warps[] = {{9, 4}, {9, 120}, {9, 2}, {50, 4},
+                                                 {2, 4}, {4, 4},   {120, 1}};
+  for (auto [from, to] : warps) ASSERT_TRUE(original.addWarp(from, to));
+  for (uint16_t s = 1; s <= 120; ++s) original.sector(s).explored = static_cast<uint8_t>(s % 3);
+
+  FakeConsole console;
+  FileHandle stream(std::tmpfile());
+  ASSERT_TRUE(writeBinarySectorFile(original, stream.get(), 120, console).ok());
+  std::rewind(stream.get());
+  ASSERT_TRUE(readBinaryHeader(stream.get()));
+  SectorMap copy;
+  ASSERT_TRUE(copy.resize(120));
+  ASSERT_TRUE(readBinarySectorFile(copy, stream.get(), 120, console).ok());
+
+  for (uint16_t s = 1; s <= 120; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(sectorsOf(copy.sector(s).outWarps()), sectorsOf(original.sector(s).outWarps()));
+    EXPECT_EQ(copy.sector(s).explored, original.sector(s).explored);
+  }
+  // Sector 4 was entered from 9, 50, 2 and 4 in that order; the reader adds
+  // them record by record.
+  EXPECT_EQ(sectorsOf(copy.sector(4).inWarps()), (std::vector<uint16_t>{2, 4, 9, 50}));
+  // Writing and reading each show 50 and 100, never 120.
+  const std::string counters = "\b\b\b\b\b   50\b\b\b\b\b  100";
+  EXPECT_EQ(console.output, counters + counters);
+}
+
+TEST(BinaryWriteTest, AMapBelowTheFileMinimumIsWrittenAsItIs) {
+  SectorMap map;
+  ASSERT_TRUE(map.resize(50));
+  FakeConsole console;
+  FileHandle stream(std::tmpfile());
+  ASSERT_TRUE(writeBinarySectorFile(map, stream.get(), 50, console).ok());
+  const std::string bytes = testing::contentsOf(stream.get());
+  EXPECT_EQ(bytes.size(), 16u + 16u * 50u);
+  EXPECT_EQ(bytes.substr(14, 2), std::string("\x32\0", 2));
+  EXPECT_EQ(console.output, "\b\b\b\b\b   50");
+}
+
+}  // namespace
+}  // namespace bubblefinder
