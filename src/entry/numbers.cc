@@ -1,5 +1,6 @@
 #include "entry/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -21,6 +22,29 @@ size_t skipBlanks(std::string_view text) {
   return i;
 }
 
+// The power of ten of the first non-zero digit of whole.fraction e exponent,
+// with the exponent held within a range that no double reaches. A number
+// beyond the range of double is too large when this is positive and too
+// small when it is negative.
+// REQUIRES: some digit of whole or fraction is not zero
+int64_t leadingPowerOfTen(std::string_view whole, std::string_view fraction,
+                          std::string_view exponent) {
+  constexpr int64_t kBound = 1'000'000'000;
+  int64_t power = 0;
+  const size_t firstWhole = whole.find_first_not_of('0');
+  if (firstWhole != std::string_view::npos) {
+    power = static_cast<int64_t>(whole.size() - firstWhole) - 1;
+  } else {
+    power = -static_cast<int64_t>(fraction.find_first_not_of('0')) - 1;
+  }
+  int64_t shift = 0;
+  const bool down = !exponent.empty() && exponent.front() == '-';
+  for (char c : exponent) {
+    if (isDigit(c)) shift = std::min(kBound, shift * 10 + (c - '0'));
+  }
+  return down ? power - shift : power + shift;
+}
+
 }  // namespace
 
 uint32_t parseDecimalInteger(std::string_view text) {
@@ -39,51 +63,51 @@ uint32_t parseDecimalInteger(std::string_view text) {
 
 double parseDecimalNumber(std::string_view text) {
   size_t i = skipBlanks(text);
-  const size_t start = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && isDigit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
     ++i;
-    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
   }
-  if (digits == 0) return 0.0;
+  const size_t start = i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  const std::string_view whole = text.substr(start, i - start);
+  std::string_view fraction;
+  if (i < text.size() && text[i] == '.') {
+    const size_t fractionStart = ++i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    fraction = text.substr(fractionStart, i - fractionStart);
+  }
+  if (whole.empty() && fraction.empty()) return 0.0;
   size_t end = i;
+  std::string_view exponent;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     if (j < text.size() && isDigit(text[j])) {
       while (j < text.size() && isDigit(text[j])) ++j;
+      exponent = text.substr(i + 1, j - i - 1);
       end = j;
     }
   }
-  // from_chars takes no leading '+' and never depends on the locale.
-  std::string_view number = text.substr(start, end - start);
-  bool negative = false;
-  if (number.front() == '+' || number.front() == '-') {
-    negative = number.front() == '-';
-    number.remove_prefix(1);
-  }
+  // from_chars takes no leading sign and never depends on the locale.
+  const std::string_view number = text.substr(start, end - start);
   double value = 0.0;
-  const auto [ptr, error] =
-      std::from_chars(number.data(), number.data() + number.size(), value,
-                      std::chars_format::general);
-  if (error == std::errc::result_out_of_range) {
-    // Out of range either way: decide by whether the mantissa or the exponent
-    // made it so, as the usual text conversions do.
-    const bool tooSmall = number.find_first_of("123456789") == std::string_view::npos ||
-                          (number.find_first_of("eE") != std::string_view::npos &&
-                           number[number.find_first_of("eE") + 1] == '-');
-    value = tooSmall ? 0.0 : std::numeric_limits<double>::infinity();
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                      std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) {
+    value = leadingPowerOfTen(whole, fraction, exponent) > 0
+                ? std::numeric_limits<double>::infinity()
+                : 0.0;
   }
-  (void)ptr;
   return negative ? -value : value;
 }
 
 float toFloat(double value) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (value > kMax) return std::numeric_limits<float>::infinity();
-  if (value < -kMax) return -std::numeric_limits<float>::infinity();
+  // Halfway between the largest float and 2^128: below it a value rounds to
+  // the largest float, from it on (ties go to even) to the infinity.
+  constexpr double kOverflow = double{std::numeric_limits<float>::max()} + 0x1p103;
+  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);
 }
 

@@ -17,18 +17,6 @@ bool SectorRecord::hasInWarp(uint16_t sector) const { return listed(inWarps(), s
 
 bool SectorRecord::hasOutWarp(uint16_t sector) const { return listed(outWarps(), sector); }
 
-void SectorRecord::addInWarp(WarpEntry entry) {
-  if (hasInWarp(entry.sector)) return;
-  inWarps_.push_back(entry);
-}
-
-bool SectorRecord::addOutWarp(WarpEntry entry) {
-  if (hasOutWarp(entry.sector)) return true;
-  if (outCount_ == kMaxOutWarps) return false;
-  outWarps_[outCount_++] = entry;
-  return true;
-}
-
 SectorMap::SectorMap() { resize(1); }
 
 bool SectorMap::resize(uint16_t n) {
@@ -46,11 +34,15 @@ bool SectorMap::addWarp(uint16_t from, uint16_t to) {
   SectorRecord& source = sector(from);
   if (source.hasOutWarp(to)) return true;
   if (source.outCount() == kMaxOutWarps) return false;
-  SectorRecord& target = sector(to);
-  std::vector<WarpEntry>& incoming = target.inWarps_;
-  if (incoming.size() == incoming.capacity()) incoming.reserve(std::max<size_t>(2, 2 * incoming.size()));
-  source.appendOutWarp(WarpEntry{to, 0});
-  target.appendInWarp(WarpEntry{from, 0});
+  // The incoming list is the only half that allocates: make its room first,
+  // so that a failure leaves both halves as they were. No duplicate scan is
+  // needed there: an incoming entry exists exactly when its outgoing twin does.
+  std::vector<WarpEntry>& incoming = sector(to).inWarps_;
+  if (incoming.size() == incoming.capacity()) {
+    incoming.reserve(std::max<size_t>(2, 2 * incoming.size()));
+  }
+  source.outWarps_[source.outCount_++] = WarpEntry{to, 0};
+  incoming.push_back(WarpEntry{from, 0});
   return true;
 }
 

@@ -34,25 +34,13 @@ class SectorRecord {
 
   bool hasInWarp(uint16_t sector) const;
   bool hasOutWarp(uint16_t sector) const;
-  // A sector already listed is not added again and is no failure.
-  // Throws std::bad_alloc when the list cannot grow.
-  void addInWarp(WarpEntry entry);
-  // Returns false, changing nothing, when a seventh different sector would be
-  // added; a duplicate is tested first and always succeeds.
-  bool addOutWarp(WarpEntry entry);
-
- private:
-  friend class SectorMap;
-  // Appends without the duplicate scan; the map's warp invariant makes the
-  // scan redundant for the incoming half.
-  void appendInWarp(WarpEntry entry) { inWarps_.push_back(entry); }
-  void appendOutWarp(WarpEntry entry) { outWarps_[outCount_++] = entry; }
-
- public:
 
   uint8_t explored = 0;
 
  private:
+  // Warps are added only by SectorMap::addWarp, both halves together.
+  friend class SectorMap;
+
   std::vector<WarpEntry> inWarps_;
   std::array<WarpEntry, kMaxOutWarps> outWarps_{};
   uint8_t outCount_ = 0;
