@@ -1,0 +1,184 @@
+#include "bubbles/bubble.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "testing/host_map.h"
+#include "testing/search_fixtures.h"
+
+namespace bubblefinder {
+namespace {
+
+using testing::HostMap;
+using testing::loadedMap;
+using testing::makeBubble;
+
+using Sectors = std::vector<uint16_t>;
+
+// Both array modes must behave alike in everything that is not memory.
+class BubbleModeTest : public ::testing::TestWithParam<bool> {
+ protected:
+  BubbleLimits limits{51, 2, GetParam()};
+};
+
+TEST_P(BubbleModeTest, AdditionsStopAtTheLimits) {
+  const BubbleLimits defaults{51, 1, GetParam()};  // maxSectors 50 + maxEntrances 1
+  Bubble bubble(defaults);
+  EXPECT_TRUE(bubble.addEntrance(0));
+  EXPECT_EQ(bubble.entranceCount(), 0u);
+  for (uint16_t s = 1; s <= 51; ++s) ASSERT_TRUE(bubble.addSector(s));
+  EXPECT_FALSE(bubble.addSector(52));
+  EXPECT_EQ(bubble.sectorCount(), 51u);
+  EXPECT_EQ(bubble.sectors().back(), 51);
+  EXPECT_TRUE(bubble.addEntrance(1));
+  EXPECT_FALSE(bubble.addEntrance(2));
+  EXPECT_TRUE(bubble.addEntrance(0));  // nothing to add, so nothing to refuse
+  EXPECT_EQ(bubble.entrances(), Sectors{1});
+}
+
+TEST_P(BubbleModeTest, CopiesAreIndependent) {
+  Bubble empty(limits);
+  Bubble emptyCopy(empty);
+  EXPECT_EQ(emptyCopy.sectorCount(), 0u);
+  EXPECT_EQ(emptyCopy.entranceCount(), 0u);
+
+  Bubble original = makeBubble(limits, {4, 5, 6}, {4}, 2, true);
+  Bubble copy(original);
+  EXPECT_TRUE(copy.equals(original));
+  EXPECT_EQ(copy.oneWayExitCount(), 2u);
+  EXPECT_EQ(copy.outsideEntry(), 1);
+  ASSERT_TRUE(copy.addSector(7));
+  ASSERT_TRUE(copy.addEntrance(7));
+  copy.addOneWayExit(5);
+  ASSERT_TRUE(original.addSector(9));
+  EXPECT_EQ(original.sectors(), (Sectors{4, 5, 6, 9}));
+  EXPECT_EQ(original.entrances(), Sectors{4});
+  EXPECT_EQ(original.oneWayExitCount(), 2u);
+  EXPECT_EQ(copy.sectors(), (Sectors{4, 5, 6, 7}));
+  EXPECT_EQ(copy.entrances(), (Sectors{4, 7}));
+  EXPECT_EQ(copy.oneWayExitCount(), 3u);
+}
+
+TEST_P(BubbleModeTest, ACopyKeepsTheLimits) {
+  const BubbleLimits tight{3, 1, GetParam()};
+  Bubble copy(makeBubble(tight, {1, 2}, {1}));
+  EXPECT_TRUE(copy.addSector(3));
+  EXPECT_FALSE(copy.addSector(4));
+  EXPECT_FALSE(copy.addEntrance(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(ArrayModes, BubbleModeTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Preallocated" : "Growing"; });
+
+struct Comparison {
+  const char* what;
+  Bubble a;
+  Bubble b;
+  bool equal;
+  bool aCoversB;
+  bool bCoversA;
+};
+
+TEST(BubbleTest, EqualsAndCovers) {
+  const BubbleLimits limits{51, 3, false};
+  const Comparison cases[] = {
+      {"entrance contents are not compared", makeBubble(limits, {1, 2, 3, 4}, {1, 3}),
+       makeBubble(limits, {1, 2, 3, 4}, {1, 4}), true, true, true},
+      {"one-way exit sectors are not compared, their number is",
+       makeBubble(limits, {1, 2, 3}, {1}, 1), makeBubble(limits, {1, 2, 3}, {1}, 2), false, true,
+       true},
+      {"the outside entry flag is compared", makeBubble(limits, {1, 2, 3}, {1}, 0, true),
+       makeBubble(limits, {1, 2, 3}, {1}), false, true, true},
+      {"the number of entrances is compared", makeBubble(limits, {1, 2, 3}, {1}),
+       makeBubble(limits, {1, 2, 3}, {1, 3}), false, true, false},
+      {"same sectors in another order", makeBubble(limits, {1, 2, 3}, {1}),
+       makeBubble(limits, {1, 3, 2}, {1}), false, true, true},
+      {"more entrances never cover", makeBubble(limits, {1, 2, 3, 4, 5}, {1, 5}),
+       makeBubble(limits, {1, 2, 3}, {1}), false, false, false},
+      {"a larger bubble covers a part of it", makeBubble(limits, {1, 2, 3, 4, 5}, {1}),
+       makeBubble(limits, {3, 1}, {3, 1}), false, true, false},
+      {"one missing sector is enough", makeBubble(limits, {1, 2, 3, 4, 5}, {1}),
+       makeBubble(limits, {1, 2, 6}, {1}), false, false, false},
+      {"empty bubbles", Bubble(limits), Bubble(limits), true, true, true},
+  };
+  for (const Comparison& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.a.equals(c.b), c.equal);
+    EXPECT_EQ(c.b.equals(c.a), c.equal);
+    EXPECT_EQ(c.a.covers(c.b), c.aCoversB);
+    EXPECT_EQ(c.b.covers(c.a), c.bCoversA);
+    EXPECT_TRUE(c.a.covers(c.a));
+  }
+}
+
+// Sectors 1 to 4 in a two-way path 1-2-3-4, 4 warping back to 1 as well,
+// and 9 with one-way warps into 2 and 3; 3 warps one-way to 5, which has no
+// outgoing warps (so its incoming warp from 3 stays unmarked).
+SectorMap entryMap() {
+  HostMap host(9);
+  host.path({1, 2, 3, 4}).link(4, 1).warp(9, 2).warp(9, 3).warp(3, 5);
+  return loadedMap(host);
+}
+
+TEST(BubbleTest, HasOneWayEntry) {
+  const BubbleLimits limits{51, 3, false};
+  const SectorMap map = entryMap();
+  struct Case {
+    const char* what;
+    Bubble bubble;
+    bool expected;
+  } cases[] = {
+      {"no outside entry marked", makeBubble(limits, {1, 2, 3, 4}, {1}), false},
+      {"one-way warp from 9 into 2", makeBubble(limits, {1, 2, 3, 4}, {1}, 0, true), true},
+      {"a bubble of one sector", makeBubble(limits, {2}, {2}, 0, true), false},
+      {"the seed is never examined", makeBubble(limits, {2, 1}, {2}, 0, true), false},
+      {"entrances are not examined", makeBubble(limits, {1, 2, 3}, {1, 2, 3}, 0, true), false},
+      {"3 examined when it is no entrance", makeBubble(limits, {1, 2, 3}, {1, 2}, 0, true),
+       true},
+      {"the source is inside", makeBubble(limits, {1, 9, 2, 3}, {1}, 0, true), false},
+      {"two-way warps do not count", makeBubble(limits, {9, 4, 1}, {9}, 0, true), false},
+      {"unmarked warps into a sector without data do not count",
+       makeBubble(limits, {1, 5}, {1}, 0, true), false},
+      {"no entrances: every sector but the first is examined",
+       makeBubble(limits, {1, 2}, {}, 0, true), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.bubble.hasOneWayEntry(map), c.expected);
+  }
+}
+
+TEST(BubbleTest, Text) {
+  const BubbleLimits limits{51, 3, false};
+  struct Case {
+    Bubble bubble;
+    const char* text;
+  } cases[] = {
+      {makeBubble(limits, {120, 121, 122, 130}, {120}), "3:120:120:121:122:130;"},
+      // One entrance writes the first sector twice, whichever sector it is.
+      {makeBubble(limits, {120, 121, 122, 130}, {130}), "3:120:120:121:122:130;"},
+      {makeBubble(limits, {7, 8, 9, 12, 15}, {7, 15}), "3:7:8:9:12:15;"},
+      {makeBubble(limits, {65535, 1, 10000}, {65535, 1, 10000}), "0:65535:1:10000;"},
+      {makeBubble(limits, {3}, {3}), "0:3:3;"},
+      {Bubble(limits), "0;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.bubble.toText(), c.text);
+}
+
+TEST(BubbleTest, TextHasNoLengthBound) {
+  // 2,000 sectors of five digits: far beyond what a fixed work area holds.
+  const BubbleLimits limits{2000, 1, false};
+  Bubble bubble(limits);
+  std::string expected = "1999:10000:";
+  for (uint16_t s = 10000; s < 12000; ++s) {
+    ASSERT_TRUE(bubble.addSector(s));
+    expected += std::to_string(s) + ":";
+  }
+  ASSERT_TRUE(bubble.addEntrance(10000));
+  expected.back() = ';';
+  EXPECT_EQ(bubble.toText(), expected);
+}
+
+}  // namespace
+}  // namespace bubblefinder
