@@ -1,0 +1,24 @@
+// The dot format: a Graphviz picture of every bubble with the warps around it.
+#ifndef BUBBLEFINDER_TOOL_DOT_GRAPH_H_
+#define BUBBLEFINDER_TOOL_DOT_GRAPH_H_
+
+#include <string>
+#include <vector>
+
+#include "result_text.h"
+#include "sectors/sector_map.h"
+
+namespace bubblefinder::tools {
+
+// One directed graph with a cluster per bubble, in the library's order. A
+// cluster holds the bubble's sectors; the seed and every other sector that a
+// warp enters from outside the bubble are drawn as entrances (double circle).
+// The sectors just outside, those with a warp to or from the bubble, are
+// drawn in grey around it. Two-way warps are plain lines, one-way warps
+// arrows, after the one-way marks of the search.
+// REQUIRES: `map` is the map the bubbles were found in, after the search.
+std::string formatDot(const std::vector<FoundBubble>& bubbles, const SectorMap& map);
+
+}  // namespace bubblefinder::tools
+
+#endif  // BUBBLEFINDER_TOOL_DOT_GRAPH_H_

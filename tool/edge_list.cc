@@ -1,0 +1,106 @@
+#include "edge_list.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "bubblefinder/bubblefinder.h"
+
+namespace bubblefinder::tools {
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r\f\v";
+
+// The blank-separated words of a line, its comment cut off.
+std::vector<std::string_view> wordsOf(std::string_view line) {
+  line = line.substr(0, line.find('#'));
+  std::vector<std::string_view> words;
+  for (size_t start = line.find_first_not_of(kBlanks); start != std::string_view::npos;
+       start = line.find_first_not_of(kBlanks, start)) {
+    const size_t end = std::min(line.find_first_of(kBlanks, start), line.size());
+    words.push_back(line.substr(start, end - start));
+    start = end;
+  }
+  return words;
+}
+
+std::string quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+
+// A sector number, or the reason the word is none.
+struct SectorWord {
+  uint16_t sector = 0;
+  std::string problem;
+};
+
+SectorWord readSector(std::string_view word) {
+  uint64_t value = 0;
+  const char* end = word.data() + word.size();
+  auto [stop, error] = std::from_chars(word.data(), end, value);
+  if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+    return {0, quoted(word) + " is not a sector number"};
+  }
+  if (error == std::errc::result_out_of_range || value == 0 || value > EdgeList::kMaxSector) {
+    return {0, "sector " + std::string(word) + " is outside 1 to 65535"};
+  }
+  return {static_cast<uint16_t>(value), {}};
+}
+
+// The problem of one line, empty when it is good or holds no warp.
+std::string readLine(std::string_view line, EdgeList& edges) {
+  const std::vector<std::string_view> words = wordsOf(line);
+  if (words.empty()) return {};
+  if (words.size() != 2) {
+    return "expected two sector numbers \"from to\", found " + std::to_string(words.size()) +
+           (words.size() == 1 ? " word" : " words");
+  }
+  const SectorWord from = readSector(words[0]);
+  if (!from.problem.empty()) return from.problem;
+  const SectorWord to = readSector(words[1]);
+  if (!to.problem.empty()) return to.problem;
+  if (edges.addWarp(from.sector, to.sector) == EdgeList::Add::kFull) {
+    return "sector " + std::to_string(from.sector) + " would get a 7th outgoing warp (to " +
+           std::to_string(to.sector) + "); a sector has at most 6";
+  }
+  return {};
+}
+
+}  // namespace
+
+EdgeList::Add EdgeList::addWarp(uint16_t from, uint16_t to) {
+  Targets& targets = bySource_[from];
+  const auto used = targets.sectors.begin() + targets.count;
+  if (std::find(targets.sectors.begin(), used, to) != used) return Add::kRepeated;
+  if (targets.count == kMaxWarps) return Add::kFull;
+  targets.sectors[targets.count++] = to;
+  largestSector_ = std::max({largestSector_, from, to});
+  ++warpCount_;
+  return Add::kAdded;
+}
+
+std::vector<unsigned char> EdgeList::hostRecords(uint32_t sectors) const {
+  std::vector<unsigned char> records(size_t{sectors} * BUBBLEFINDER_HOST_RECORD_SIZE);
+  for (uint32_t s = 1; s <= std::min(sectors, kMaxSector); ++s) {
+    const Targets& targets = bySource_[s];
+    unsigned char* record = records.data() + size_t{s - 1} * BUBBLEFINDER_HOST_RECORD_SIZE;
+    record[BUBBLEFINDER_HOST_WARP_COUNT_OFFSET] = targets.count;
+    for (size_t j = 0; j < targets.count; ++j) {
+      // Little-endian 32-bit target; sector numbers fill the low two bytes.
+      unsigned char* slot = record + BUBBLEFINDER_HOST_WARPS_OFFSET + 4 * j;
+      slot[0] = static_cast<unsigned char>(targets.sectors[j] & 0xFF);
+      slot[1] = static_cast<unsigned char>(targets.sectors[j] >> 8);
+    }
+  }
+  return records;
+}
+
+EdgeListParse parseEdgeList(std::istream& in) {
+  EdgeListParse parse;
+  std::string line;
+  for (size_t number = 1; std::getline(in, line); ++number) {
+    std::string problem = readLine(line, parse.edges);
+    if (!problem.empty()) parse.problems.push_back({number, std::move(problem)});
+  }
+  return parse;
+}
+
+}  // namespace bubblefinder::tools
