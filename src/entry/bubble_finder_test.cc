@@ -108,6 +108,10 @@ TEST_F(BubbleFinderTest, EveryRunLoadsTheHostRecordsIntoAnEmptiedMap) {
   EXPECT_EQ(finder_.map().sector(1).inCount(), 0u);
 }
 
+TEST_F(BubbleFinderTest, EmptyFileNamesUseNoFile) {
+  EXPECT_EQ(run({"-c", "-w", "-b", "-u"}), " ");
+}
+
 // The bubble lists grow as bubbles arrive, so a huge maximum costs nothing.
 TEST_F(BubbleFinderTest, AHugeMaximumOfBubblesIsNoFailure) {
   host_.path({1, 2, 3, 4, 5, 6, 7});
@@ -132,6 +136,9 @@ TEST(BubbleFinderFailureTest, EndsWithItsMessageAndReleasesTheCall) {
       // bubble check; the plot data file after the bubble check.
       {{"-w" + missing, "-c" + formatted}, "ERROR: Bad sector data filename: " + formatted},
       {{"-c" + missing, "-m1"}, "ERROR: Bad sector data filename: " + missing},
+      {{"-b/dev/null", "-c" + missing}, "ERROR: Bad sector data filename: " + missing},
+      {{"-c/"}, "ERROR: Bad sector data filename: /"},
+      {{"-w/"}, "ERROR: Unknown Bubble Finder Error"},
       {{"-w" + missing}, "ERROR: Unknown Bubble Finder Error"},
       {{"-w" + missing, "-m1"}, "ERROR: Invalid minimum number of sectors: 1"},
       {{"-m60"}, "ERROR: Invalid maximum number of entrances: 1"},
@@ -142,6 +149,7 @@ TEST(BubbleFinderFailureTest, EndsWithItsMessageAndReleasesTheCall) {
       // Files that open but hold no header fail with their stream open.
       {{"-c/dev/null"}, "ERROR: Specified binary file is not valid"},
       {{"-b/dev/null"}, "ERROR: Specified binary file is not valid"},
+      {{"-b/dev/null", "-m1"}, "ERROR: Specified binary file is not valid"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switches.front());
@@ -154,6 +162,7 @@ TEST(BubbleFinderFailureTest, EndsWithItsMessageAndReleasesTheCall) {
     const std::set<std::string> before = openDescriptors();
     EXPECT_EQ(finder.run(static_cast<int>(argv.size()), argv.data(), host.data()), c.message);
     EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(console.output, "");  // the run itself never writes to the console
 
     const char* next[] = {"host", "-m5", "-x50", "-u"};
     EXPECT_EQ(finder.run(4, next, host.data()), " ");
