@@ -1,1 +1,68 @@
-# Installation rules: the library, its header, the tools and the package files.
+# Installation rules: the library, its header, the tools and the package files
+# through which other projects find the library, with CMake's find_package
+# (BubbleFinder::bubblefinder) or with pkg-config (bubblefinder).
+include(CMakePackageConfigHelpers)
+
+set(BUBBLEFINDER_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/BubbleFinder)
+
+install(TARGETS bubblefinder EXPORT BubbleFinderTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bubblefinder)
+install(TARGETS bubble-finder bubble-finder-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(EXPORT BubbleFinderTargets
+  NAMESPACE BubbleFinder::
+  FILE BubbleFinderTargets.cmake
+  DESTINATION ${BUBBLEFINDER_CONFIG_DIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/BubbleFinderConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/BubbleFinderConfig.cmake
+  INSTALL_DESTINATION ${BUBBLEFINDER_CONFIG_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/BubbleFinderConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/BubbleFinderConfig.cmake
+  ${PROJECT_BINARY_DIR}/BubbleFinderConfigVersion.cmake
+  DESTINATION ${BUBBLEFINDER_CONFIG_DIR})
+
+# The pkg-config file finds the prefix from its own place, so that a tree
+# installed with --prefix, or moved, still describes itself correctly.
+set(BUBBLEFINDER_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(BUBBLEFINDER_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH pc_to_prefix "/prefix/${BUBBLEFINDER_PC_DIR}" "/prefix")
+  string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+  set(BUBBLEFINDER_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+endif()
+cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_LIBDIR BASE_DIRECTORY "\${prefix}" OUTPUT_VARIABLE BUBBLEFINDER_PC_LIBDIR)
+cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_INCLUDEDIR BASE_DIRECTORY "\${prefix}" OUTPUT_VARIABLE BUBBLEFINDER_PC_INCLUDEDIR)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/bubblefinder.pc.in ${PROJECT_BINARY_DIR}/bubblefinder.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/bubblefinder.pc DESTINATION ${BUBBLEFINDER_PC_DIR})
+
+# The package test: install into a fresh prefix, then build and run a small C
+# host against it, once with find_package and once with pkg-config.
+if(BUBBLEFINDER_BUILD_TESTS)
+  set(package_test_dir ${PROJECT_BINARY_DIR}/package-test)
+  set(package_test_script ${PROJECT_SOURCE_DIR}/tests/package/check_package.cmake)
+  set(package_test_args
+    -DPREFIX=${package_test_dir}/prefix
+    -DWORK_DIR=${package_test_dir}
+    -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/package
+    -DC_COMPILER=${CMAKE_C_COMPILER}
+    "-DC_FLAGS=${CMAKE_C_FLAGS}"
+    "-DLINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
+    -DGENERATOR=${CMAKE_GENERATOR}
+    -DPC_DIR=${BUBBLEFINDER_PC_DIR})
+  add_test(NAME package.install
+    COMMAND ${CMAKE_COMMAND} -DSTEP=install -DBUILD_DIR=${PROJECT_BINARY_DIR} ${package_test_args}
+            -P ${package_test_script})
+  set_tests_properties(package.install PROPERTIES FIXTURES_SETUP installed_package)
+  foreach(step find_package pkg_config)
+    add_test(NAME package.${step}
+      COMMAND ${CMAKE_COMMAND} -DSTEP=${step} ${package_test_args} -P ${package_test_script})
+    set_tests_properties(package.${step} PROPERTIES
+      FIXTURES_REQUIRED installed_package SKIP_REGULAR_EXPRESSION "is not installed: skipped")
+  endforeach()
+endif()
