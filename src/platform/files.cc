@@ -1,7 +1,8 @@
 #include "platform/files.h"
 
 #include <cerrno>
-#include <string_view>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -29,18 +30,18 @@ std::string directoryOf(const std::string& path) {
 }
 
 // Follows symbolic links from `path` to the file they name, which need not
-// exist yet. A chain too long stays at the last name reached.
-std::string resolveLinks(std::string path) {
+// exist yet. Nothing when the chain does not end (a loop) or cannot be read.
+std::optional<std::string> resolveLinks(std::string path) {
   for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
     const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length < 0 || static_cast<size_t>(length) >= target.size()) return path;
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) return std::nullopt;
     std::string next(target.data(), static_cast<size_t>(length));
     path = (!next.empty() && next.front() == '/') ? next : directoryOf(path) + "/" + next;
   }
-  return path;
+  return std::nullopt;
 }
 #endif
 
@@ -81,25 +82,38 @@ bool ReplacingFile::commit() {
   return false;
 }
 #else
-ReplacingFile::ReplacingFile(const std::string& path) : target_(resolveLinks(path)) {
+ReplacingFile::ReplacingFile(const std::string& path) {
+  std::optional<std::string> target = resolveLinks(path);
+  if (!target) return;
+  target_ = std::move(*target);
   struct stat old {};
   const bool exists = stat(target_.c_str(), &old) == 0;
-  // A new file gets the usual permissions, minus the umask, as creating the
-  // file directly would have given it.
-  const mode_t mode = exists ? (old.st_mode & 07777) : 0666;
+  // Only a regular file is replaced, and only one that could be written in
+  // place: a directory, a device, a pipe or a read-only file is refused just
+  // as opening it for writing would refuse it.
+  if (exists && (!S_ISREG(old.st_mode) ||
+                 faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)) {
+    return;
+  }
+  const size_t slash = target_.rfind('/');
   const std::string stem = directoryOf(target_) + "/." +
-                           target_.substr(target_.rfind('/') == std::string::npos
-                                              ? 0
-                                              : target_.rfind('/') + 1) +
-                           ".";
+                           target_.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = stem + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
+    // A new file gets the usual permissions, minus the umask, as creating the
+    // file directly would have given it.
     const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return;
     }
-    if (exists) fchmod(fd, mode);
+    if (exists) {
+      // The owner first: changing it may clear the set-id bits that the mode
+      // then puts back. Only a privileged process can give the file away, so
+      // a refusal here is no failure.
+      (void)fchown(fd, old.st_uid, old.st_gid);
+      fchmod(fd, old.st_mode & 07777);
+    }
     stream_ = fdopen(fd, "wb");
     if (stream_ == nullptr) {
       close(fd);

@@ -23,11 +23,15 @@ FileHandle openForReading(const std::string& path, bool binary);
 // Writes a new version of a file beside the old one and puts it in the old
 // one's place only when commit() succeeds, so that a failure at any point
 // leaves the old file as it was. A name that is a symbolic link replaces the
-// file the link points to; the new file keeps the old one's permissions.
-// Destroying an uncommitted writer removes its temporary file.
+// file the link points to; the new file keeps the old one's permissions and,
+// where the process may give them, its owner and group. A name that exists
+// but is no regular file, or may not be written, is refused as opening it for
+// writing would refuse it. Destroying an uncommitted writer removes its
+// temporary file.
 class ReplacingFile {
  public:
-  // Creates the temporary file; check stream() for null.
+  // Creates the temporary file; check stream() for null (refused, or the
+  // folder takes no new file).
   explicit ReplacingFile(const std::string& path);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;

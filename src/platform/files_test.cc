@@ -97,6 +97,38 @@ TEST_F(FilesTest, ANewFileGetsTheUsualPermissions) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+TEST_F(FilesTest, TheNewFileKeepsTheOldOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser gives files away";
+  const std::string name = dir.path("store.bin");
+  writeFile(name, "old");
+  ASSERT_EQ(chown(name.c_str(), 4321, 8765), 0);
+  ASSERT_TRUE(replace(name, "new"));
+  struct stat info {};
+  ASSERT_EQ(stat(name.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 8765u);
+}
+
+TEST_F(FilesTest, RefusesAPipeAndALinkLoop) {
+  ASSERT_EQ(mkfifo(dir.path("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(replace(dir.path("pipe"), "data"));
+  EXPECT_TRUE(fs::is_fifo(dir.path("pipe")));
+
+  fs::create_symlink("loop-b", dir.path("loop-a"));
+  fs::create_symlink("loop-a", dir.path("loop-b"));
+  EXPECT_FALSE(replace(dir.path("loop-a"), "data"));
+  EXPECT_TRUE(fs::is_symlink(dir.path("loop-a")));
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"loop-a", "loop-b", "pipe"}));
+}
+
+TEST_F(FilesTest, RefusesAReadOnlyFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes any file";
+  writeFile(dir.path("read-only"), "old");
+  ASSERT_EQ(chmod(dir.path("read-only").c_str(), 0444), 0);
+  EXPECT_FALSE(replace(dir.path("read-only"), "new"));
+  EXPECT_EQ(readFile(dir.path("read-only")), "old");
+}
+
 TEST_F(FilesTest, ALinkChainReplacesTheFileAtItsEnd) {
   // outer -> sub/inner (absolute) -> ../target (relative to sub).
   fs::create_directory(dir.path("sub"));
