@@ -7,7 +7,9 @@ namespace bubblefinder {
 namespace {
 
 // Reads a stream line by line, at most kMaxPlotLine characters at a time,
-// removing the newline and one carriage return before it.
+// removing the newline and one carriage return before it. A line that fills
+// the longest length still owns the line end right behind it, "\n" or
+// "\r\n" alike.
 class PlotLineReader {
  public:
   explicit PlotLineReader(std::FILE* stream) : stream_(stream) {}
@@ -19,7 +21,7 @@ class PlotLineReader {
     bool any = false;
     bool ended = false;
     while (line_.size() < kMaxPlotLine) {
-      const int c = std::getc(stream_);
+      const int c = get();
       if (c == EOF) break;
       any = true;
       if (c == '\n') {
@@ -28,11 +30,7 @@ class PlotLineReader {
       }
       line_.push_back(static_cast<char>(c));
     }
-    if (!ended && line_.size() == kMaxPlotLine) {
-      // A line of exactly the longest length still owns its newline.
-      const int c = std::getc(stream_);
-      if (c != '\n' && c != EOF) std::ungetc(c, stream_);
-    }
+    if (!ended && line_.size() == kMaxPlotLine) takeLineEnd();
     if (std::ferror(stream_)) {
       failed_ = true;
       return false;
@@ -46,8 +44,29 @@ class PlotLineReader {
   bool failed() const { return failed_; }
 
  private:
+  int get() {
+    if (pending_.empty()) return std::getc(stream_);
+    const int c = pending_.back();
+    pending_.pop_back();
+    return c;
+  }
+
+  // Consumes a line end that follows at once; anything else is kept for the
+  // next line.
+  void takeLineEnd() {
+    const int c = get();
+    if (c == '\n' || c == EOF) return;
+    if (c == '\r') {
+      const int after = get();
+      if (after == '\n') return;
+      if (after != EOF) pending_.push_back(after);
+    }
+    pending_.push_back(c);
+  }
+
   std::FILE* stream_;
   std::string line_;
+  std::vector<int> pending_;  // characters read ahead, the next one last
   bool failed_ = false;
 };
 

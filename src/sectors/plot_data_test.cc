@@ -104,6 +104,12 @@ const PlotCase kCases[] = {
      {{1, 2}, {2, 3}}, display("    1", "    3")},
     {"a line of 254 characters owns its newline", kFullFmLine + "\nTO 2\n1 2\n", {{1, 2}},
      display("    1", "    2")},
+    {"a line of 254 characters owns its CRLF", kFullFmLine + "\r\nTO 2\r\n1 2\r\n", {{1, 2}},
+     display("    1", "    2")},
+    // The CR behind 254 characters is no line end of its own: it begins the
+    // next line, which then reads as "\r5" and so as sector 5.
+    {"a carriage return beyond 254 characters is kept for the next line",
+     "FM 1\nTO 5\n1" + std::string(251, ' ') + "23\r5\n", {{1, 23}, {23, 5}}, kCourse15},
     {"the rest of a line beyond 254 characters is the next line",
      "FM 1\nTO 4\n" + kSplitCourseLine + "\n", {{1, 23}, {23, 4}}, display("    1", "    4")},
 
