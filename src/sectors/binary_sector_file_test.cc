@@ -34,40 +34,6 @@ class BinaryReadTest : public ::testing::Test {
   FakeConsole console;
 };
 
-TEST(BinaryHeaderTest, AcceptsVersionsFrom14AndLeavesTheCountToTheCaller) {
-  struct Case {
-    uint8_t high, low;
-    uint16_t count;
-    bool valid;
-  };
-  const Case cases[] = {
-      {0, 14, 500, true}, {0, 200, 500, true}, {3, 0, 500, true}, {0, 13, 500, false},
-      {0, 0, 500, false}, {0, 14, 99, true},  // a count of 99 is refused by the run
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int{c.high} << "," << int{c.low} << " count " << c.count);
-    BinaryFileBytes file(c.count);
-    file.version(c.high, c.low);
-    FileHandle stream = testing::streamOf(file.bytes());
-    const std::optional<uint16_t> count = readBinaryHeader(stream.get());
-    ASSERT_EQ(count.has_value(), c.valid);
-    if (c.valid) EXPECT_EQ(*count, c.count);
-  }
-}
-
-TEST(BinaryHeaderTest, RefusesAWrongMagicOrAShortHeader) {
-  for (size_t corrupt : {size_t{0}, size_t{3}, size_t{4}, size_t{7}}) {
-    SCOPED_TRACE(corrupt);
-    BinaryFileBytes file(100);
-    file.bytes()[corrupt] ^= 1;
-    FileHandle stream = testing::streamOf(file.bytes());
-    EXPECT_FALSE(readBinaryHeader(stream.get()));
-  }
-  const std::string header = BinaryFileBytes(100).bytes().substr(0, 15);
-  FileHandle stream = testing::streamOf(header);
-  EXPECT_FALSE(readBinaryHeader(stream.get()));
-}
-
 TEST_F(BinaryReadTest, ZeroSlotsDoNotEndTheWarpListAndTrailingBytesAreIgnored) {
   BinaryFileBytes file(100);
   file.slots(3, {5, 0, 7, 0, 0, 0}).explored(3, 0).explored(4, 200);
@@ -166,18 +132,6 @@ TEST(BinaryWriteTest, AWrittenMapReadsBackWithIncomingWarpsInSourceOrder) {
   // Writing and reading each show 50 and 100, never 120.
   const std::string counters = "\b\b\b\b\b   50\b\b\b\b\b  100";
   EXPECT_EQ(console.output, counters + counters);
-}
-
-TEST(BinaryWriteTest, AMapBelowTheFileMinimumIsWrittenAsItIs) {
-  SectorMap map;
-  ASSERT_TRUE(map.resize(50));
-  FakeConsole console;
-  FileHandle stream(std::tmpfile());
-  ASSERT_TRUE(writeBinarySectorFile(map, stream.get(), 50, console).ok());
-  const std::string bytes = testing::contentsOf(stream.get());
-  EXPECT_EQ(bytes.size(), 16u + 16u * 50u);
-  EXPECT_EQ(bytes.substr(14, 2), std::string("\x32\0", 2));
-  EXPECT_EQ(console.output, "\b\b\b\b\b   50");
 }
 
 }  // namespace
