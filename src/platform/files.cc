@@ -20,6 +20,9 @@ namespace {
 
 constexpr size_t kStreamBuffer = 1 << 16;
 constexpr int kMaxLinkDepth = 40;
+// File names are at most 255 bytes long; a temporary adds ".", the process
+// id, an attempt number and ".tmp" to the part of the name it keeps.
+constexpr size_t kMaxTemporaryStem = 200;
 
 #if !defined(_WIN32)
 std::string directoryOf(const std::string& path) {
@@ -95,9 +98,12 @@ ReplacingFile::ReplacingFile(const std::string& path) {
                  faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)) {
     return;
   }
+  // The temporary's name is the file's own, shortened so that the additions
+  // still fit the longest name a folder takes.
   const size_t slash = target_.rfind('/');
-  const std::string stem = directoryOf(target_) + "/." +
-                           target_.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+  const std::string stem =
+      directoryOf(target_) + "/." +
+      target_.substr(slash == std::string::npos ? 0 : slash + 1, kMaxTemporaryStem) + ".";
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = stem + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
     // A new file gets the usual permissions, minus the umask, as creating the

@@ -56,6 +56,14 @@ TEST_F(FilesTest, CommitReplacesTheFileAndLeavesNothingElse) {
   EXPECT_EQ(readFile(dir.path("created.bin")), "made");
 }
 
+TEST_F(FilesTest, ReplacesAFileWhoseNameIsAsLongAsAFolderAllows) {
+  const std::string name = dir.path(std::string(255, 'n'));
+  writeFile(name, "old");
+  ASSERT_TRUE(replace(name, "new"));
+  EXPECT_EQ(readFile(name), "new");
+  EXPECT_EQ(dir.entries().size(), 1u);
+}
+
 TEST_F(FilesTest, AWriterDestroyedWithoutCommitKeepsTheOldFile) {
   const std::string name = dir.path("store.bin");
   writeFile(name, "old contents");
