@@ -18,19 +18,33 @@ class NoKeyWatch final : public KeyWatch {
 };
 
 #if defined(__unix__) || defined(__APPLE__)
+// Whether standard input is the controlling terminal of a session in which
+// this process is not in the foreground: the terminal stops a background job
+// that changes its mode or reads from it. A terminal that is not the
+// controlling one has no foreground to compare with.
+bool inBackground() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground != -1 && foreground != getpgrp();
+}
+
 // Standard input as a terminal in non-canonical, no-echo mode, so that single
 // key presses can be read as they come; the saved mode is put back on
-// destruction.
+// destruction. Should the host be moved to the background meanwhile, the
+// terminal belongs to another job: keys are then neither read nor is the
+// mode touched.
 class TerminalKeyWatch final : public KeyWatch {
  public:
   explicit TerminalKeyWatch(const termios& saved) : saved_(saved) {}
-  ~TerminalKeyWatch() override { tcsetattr(STDIN_FILENO, TCSANOW, &saved_); }
+  ~TerminalKeyWatch() override {
+    if (!inBackground()) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
   TerminalKeyWatch(const TerminalKeyWatch&) = delete;
   TerminalKeyWatch& operator=(const TerminalKeyWatch&) = delete;
 
   std::optional<int> pollKey() override {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) return std::nullopt;
+    if (inBackground()) return std::nullopt;
     unsigned char key = 0;
     if (read(STDIN_FILENO, &key, 1) != 1) return std::nullopt;
     return key;
@@ -44,7 +58,7 @@ class TerminalKeyWatch final : public KeyWatch {
 
 std::unique_ptr<KeyWatch> watchStandardInput() {
   termios saved{};
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
+  if (!isatty(STDIN_FILENO) || inBackground() || tcgetattr(STDIN_FILENO, &saved) != 0) {
     return std::make_unique<NoKeyWatch>();
   }
   termios keys = saved;

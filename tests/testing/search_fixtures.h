@@ -11,6 +11,7 @@
 
 #include "bubbles/bubble.h"
 #include "bubbles/bubble_list.h"
+#include "entry/bubble_finder.h"
 #include "entry/settings.h"
 #include "search/bubble_search.h"
 #include "search/one_way_marks.h"
@@ -50,6 +51,14 @@ inline std::vector<std::string> textsOf(const BubbleList& list) {
   std::vector<std::string> texts;
   for (const Bubble& bubble : list.items()) texts.push_back(bubble.toText());
   return texts;
+}
+
+// One whole run of `finder` with these switches over the host's records.
+inline std::string runWith(BubbleFinder& finder, const std::vector<std::string>& switches,
+                           const HostMap& host) {
+  std::vector<const char*> argv = {"host"};
+  for (const std::string& s : switches) argv.push_back(s.c_str());
+  return finder.run(static_cast<int>(argv.size()), argv.data(), host.data());
 }
 
 // One search over a loaded map, as a run makes it, keeping the found list
