@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Prints the benchmark suite's JSON results as one readable table.
+
+Usage: format_table.py RESULTS.json [--rss RSS.json] [--baseline BASELINE.json]
+
+With --baseline, the times of the same benchmarks in an earlier run (for
+example bench/baseline.json) are printed beside the current ones.
+"""
+
+import argparse
+import json
+import os
+import re
+import sys
+
+SETTING_ORDER = ["defaults", "-e3", "-e3 -z2.5", "-t", "-f", "-g -e3", "-x200 -e5"]
+PHASES = ["Call", "Load", "Search", "Filter", "Text"]
+
+
+def load(path):
+    with open(path) as f:
+        data = json.load(f)
+    runs = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+            continue
+        # "Call/65535/-e3/min_time:0.200/real_time" -> "Call/65535/-e3"
+        name = re.sub(r"(/min_time:[^/]*|/real_time|/iterations:\d+)+$", "", b["name"])
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+        b["ms"] = b["real_time"] * scale
+        runs[name] = b
+    return data.get("context", {}), runs
+
+
+def fmt_ms(value):
+    if value is None:
+        return "-"
+    if value >= 100:
+        return f"{value:,.0f}"
+    if value >= 1:
+        return f"{value:.1f}"
+    return f"{value:.3f}"
+
+
+def fmt_count(value):
+    return "-" if value is None else f"{int(round(value)):,}"
+
+
+def fmt_mib(value):
+    return "-" if value is None else f"{value:.1f}"
+
+
+def table(headers, rows, right=None):
+    right = right if right is not None else set(range(1, len(headers)))
+    widths = [max(len(str(r[i])) for r in [headers] + rows) for i in range(len(headers))]
+
+    def line(cells):
+        return "| " + " | ".join(
+            str(c).rjust(widths[i]) if i in right else str(c).ljust(widths[i])
+            for i, c in enumerate(cells)) + " |"
+
+    out = [line(headers), "|" + "|".join(
+        "-" * (w + 1) + ":" if i in right else "-" * (w + 2) for i, w in enumerate(widths)) + "|"]
+    out += [line(r) for r in rows]
+    return "\n".join(out)
+
+
+def cases(runs):
+    found = {}
+    for name in runs:
+        parts = name.split("/", 2)
+        if parts[0] in PHASES and len(parts) == 3:
+            found.setdefault((int(parts[1]), parts[2]), True)
+    order = {s: i for i, s in enumerate(SETTING_ORDER)}
+    return sorted(found, key=lambda c: (c[0], order.get(c[1], len(order)), c[1]))
+
+
+def counter(run, key):
+    return None if run is None else run.get(key)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("results")
+    parser.add_argument("--rss")
+    parser.add_argument("--baseline")
+    args = parser.parse_args()
+    context, runs = load(args.results)
+    base = load(args.baseline)[1] if args.baseline else {}
+
+    print(f"Machine: {context.get('num_cpus', os.cpu_count())} cores at "
+          f"{context.get('mhz_per_cpu', '?')} MHz; every benchmark runs on one thread.")
+    if args.rss:
+        rss = load(args.rss)[1].get("Call/65535/-e3")
+        if rss:
+            print(f"Peak resident memory of a process that makes the whole call on the "
+                  f"65,535-sector map with -e3 (map generation and host records included): "
+                  f"{rss['rss_MiB']:.1f} MiB")
+    print()
+    print("Search cases (all with -r1000000); times in ms of one call or phase; "
+          "heap = peak heap of the whole call beyond what was held before it.")
+    headers = ["map", "setting", "call", "load", "search", "filter", "text", "found", "kept",
+               "candidates", "expansions", "ns/expansion", "heap MiB"]
+    rows = []
+    for sectors, setting in cases(runs):
+        get = {p: runs.get(f"{p}/{sectors}/{setting}") for p in PHASES}
+        get["Load"] = runs.get(f"Load/{sectors}")
+        search = get["Search"]
+        expansions = counter(search, "expansions")
+        per = (search["ms"] * 1e6 / expansions) if search and expansions else None
+        rows.append([
+            f"{sectors:,}", setting,
+            *(fmt_ms(get[p]["ms"] if get[p] else None) for p in PHASES),
+            fmt_count(counter(search, "found")), fmt_count(counter(get["Filter"], "kept")),
+            fmt_count(counter(search, "candidates")), fmt_count(expansions),
+            "-" if per is None else f"{per:.0f}",
+            fmt_mib(counter(get["Call"], "heap_MiB"))])
+    print(table(headers, rows, right=set(range(2, len(headers)))))
+
+    filters = sorted((n for n in runs if n.startswith("FilterFound/")),
+                     key=lambda n: int(n.split("/")[1]))
+    if filters:
+        print()
+        print("Filter over the first N bubbles that -x200 -e5 finds on the 65,535-sector map:")
+        print(table(["found bubbles", "filter ms", "kept", "heap MiB"], [
+            [f"{int(n.split('/')[1]):,}", fmt_ms(runs[n]["ms"]), fmt_count(runs[n].get("kept")),
+             fmt_mib(runs[n].get("heap_MiB"))] for n in filters]))
+
+    files = [n for n in runs if n.startswith("SectorFile/")]
+    if files:
+        print()
+        print("Binary sector file of 65,535 sectors:")
+        rows = [[n.split("/")[1], fmt_ms(runs[n]["ms"])] for n in files]
+        read, write = runs.get("SectorFile/Read/65535"), runs.get("SectorFile/Write/65535")
+        if read and write:
+            rows.append(["Read + Write", fmt_ms(read["ms"] + write["ms"])])
+        print(table(["operation", "ms"], rows))
+
+    if base:
+        print()
+        print(f"Against the baseline ({args.baseline}): times in ms, speed-up = baseline / current.")
+        rows = []
+        for name, run in runs.items():
+            if name in base:
+                rows.append([name, fmt_ms(base[name]["ms"]), fmt_ms(run["ms"]),
+                             f"{base[name]['ms'] / run['ms']:.1f}x" if run["ms"] > 0 else "-"])
+        print(table(["benchmark", "baseline", "current", "speed-up"], rows))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,30 @@
+// SearchWork: the amount of work one search does, counted apart from the
+// library, so that benchmark times can be read per unit of work without
+// counters in the library's hot loop.
+#ifndef BUBBLEFINDER_BENCH_SEARCH_WORK_H_
+#define BUBBLEFINDER_BENCH_SEARCH_WORK_H_
+
+#include <cstdint>
+
+#include "entry/settings.h"
+#include "sectors/sector_map.h"
+
+namespace bubblefinder::bench {
+
+struct SearchWork {
+  uint64_t candidates = 0;  // candidates seeded
+  uint64_t expansions = 0;  // sectors whose expansion began
+  uint64_t snapshots = 0;   // snapshots taken, recorded or not
+  uint64_t recorded = 0;    // bubbles put into the found list
+};
+
+// Replays the search over the map with the settings and counts its steps.
+// It follows the growth rules of the search step by step; its `recorded`
+// equals the size of the library's found list, which the benchmarks check.
+// REQUIRES: the map is loaded and one-way-marked, with settings.totalSectors
+// sectors
+SearchWork countSearchWork(const SectorMap& map, const SearchSettings& settings);
+
+}  // namespace bubblefinder::bench
+
+#endif  // BUBBLEFINDER_BENCH_SEARCH_WORK_H_
