@@ -1,0 +1,126 @@
+// What the fuzz targets share: a console that discards everything, a
+// per-process directory for the files a call reads and writes, the switch
+// rewriting that keeps every file name inside it, and the checks that every
+// call's outcome must pass. A failed check prints why and aborts, which the
+// fuzzer reports as a crash with the input that caused it.
+#ifndef BUBBLEFINDER_FUZZ_FUZZ_SUPPORT_H_
+#define BUBBLEFINDER_FUZZ_FUZZ_SUPPORT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entry/bubble_finder.h"
+#include "entry/settings.h"
+#include "platform/console.h"
+#include "scratch_files.h"
+
+namespace bubblefinder::fuzz {
+
+// Output goes nowhere and no key is ever waiting.
+class DiscardingConsole final : public Console {
+ public:
+  void write(std::string_view) override {}
+  std::unique_ptr<KeyWatch> watchKeys() override;
+};
+
+// A directory of its own for this process, removed when the process ends
+// normally. Every file a fuzzed call may name lies in it.
+class Sandbox {
+ public:
+  // The one sandbox of the process.
+  static const Sandbox& get();
+
+  std::string path(std::string_view name) const { return scratch_.path(name); }
+  // A directory inside the sandbox, for the file switches that name one.
+  std::string directory() const { return path("dir"); }
+  // The names of everything in the sandbox, sorted.
+  std::vector<std::string> listing() const { return scratch_.listing(); }
+
+ private:
+  Sandbox();
+  reliability::ScratchDir scratch_;
+};
+
+// The files of the file switches, inside the sandbox.
+inline constexpr std::string_view kStoreFile = "store.bin";     // "-b"
+inline constexpr std::string_view kSectorFile = "sectors.bin";  // "-c"
+inline constexpr std::string_view kPlotFile = "plot.txt";       // "-w"
+inline constexpr std::string_view kMissingFile = "missing";     // never created
+
+// Replaces the value of a file switch ("-b", "-c", "-w" in either form and
+// case) by a name in the sandbox: a value starting with 'd' names the
+// sandbox's directory, one starting with 'm' a file that does not exist, any
+// other its switch's file. Other entries and empty values stay as they are.
+std::string confineFileSwitch(std::string entry);
+
+using reliability::readFile;
+using reliability::writeFile;
+void removeFile(const std::string& path);
+
+// Aborts with the reason, so that the fuzzer saves the input.
+[[noreturn]] void fail(std::string_view what, std::string_view text);
+
+// The host array of the targets: records for the largest map there can be,
+// none of them with warps.
+class HostArray {
+ public:
+  HostArray();
+  const void* data() const { return bytes_.data(); }
+  // Puts the 25 bytes (warpCount, then six little-endian targets) of each
+  // chunk of `records` into records 1, 2, ...; returns how many it changed.
+  size_t setCompactRecords(std::string_view records);
+  // Copies whole 108-byte records over the start of the array.
+  void setRaw(std::string_view records);
+  // Clears the first `count` records again.
+  void clear(size_t count);
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+// The host array with the warps of the check call's map: the path
+// 11-10-1-2-3-4-5-6-7 of two-way warps.
+const HostArray& pathMapHost();
+
+// A valid binary sector file of 100 sectors with the two-way path
+// 20-21-...-26, and a plot data file of one course; what the file switches
+// of the switch fuzzer find.
+std::string smallBinaryFile();
+std::string smallPlotData();
+
+// Judges the outcome of a call: either a result text (one space, then bubble
+// texts whose numbers fit `after`, the settings in force when the call
+// returned), or exactly one message of the library whose parameter, if it
+// has one, is a part of one of `entries` (or a number, for the bubble
+// check). "Out of Memory" fails the check: no allocation may fail here.
+void checkOutcome(std::string_view text, const std::vector<std::string>& entries,
+                  const SearchSettings& after);
+
+// Whether the text is a result text rather than a message.
+inline bool isResultText(std::string_view text) { return !text.empty() && text[0] == ' '; }
+
+// Runs the fixed check call in `finder` and aborts unless it gives what a
+// fresh finder with the same mode flags gives.
+void checkNextCallWorks(BubbleFinder& finder);
+
+// Runs one call with argv = {"bubblefinder", entries...}, or with argc 0
+// and no argv when `withoutSwitches`.
+std::string runCall(BubbleFinder& finder, const std::vector<std::string>& entries,
+                    const void* hostSectors, bool withoutSwitches = false);
+
+// Runs one call as runCall does and checks everything about it: its text
+// (checkOutcome), the "-b" file it names (as it was after a message,
+// complete after a result text), no file descriptor left open and nothing
+// left in the sandbox but its own files. Removes a file that the call made
+// under the missing name. Returns the text.
+std::string checkedCall(BubbleFinder& finder, const std::vector<std::string>& entries,
+                        const void* hostSectors, bool withoutSwitches = false);
+
+}  // namespace bubblefinder::fuzz
+
+#endif  // BUBBLEFINDER_FUZZ_FUZZ_SUPPORT_H_

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/.
+
+Each seed is a small input that reaches one path of a call: a switch of each
+kind, a valid or broken binary sector file, a plot data file with one
+feature, a whole call that loads every source. Run it again after changing a
+seed; the files it writes are committed.
+"""
+import pathlib
+import shutil
+import struct
+
+ROOT = pathlib.Path(__file__).resolve().parent / "corpus"
+MAGIC = bytes([0x12, 0x34, 0xDE, 0xAD, 0xFA, 0xCE, 0x43, 0x21])
+
+
+def binary_file(sectors, warps=None, version=(0, 14), records=None, explored=1):
+    """A binary sector file: header, then `records` records (all by default);
+    `warps` maps a sector to the list of its six slots or fewer."""
+    warps = warps or {}
+    data = MAGIC + bytes(4) + bytes(version) + struct.pack("<H", sectors)
+    for s in range(1, (sectors if records is None else records) + 1):
+        slots = (warps.get(s, []) + [0] * 6)[:6]
+        data += bytes([explored, 0, 0, 0]) + struct.pack("<6H", *slots)
+    return data
+
+
+def two_way_path(*sectors):
+    warps = {}
+    for a, b in zip(sectors, sectors[1:]):
+        warps.setdefault(a, []).append(b)
+        warps.setdefault(b, []).append(a)
+    return warps
+
+
+def host_records(warps):
+    """The whole-call fuzzer's compact host records: 25 bytes per sector,
+    warpCount then six little-endian 32-bit targets, from sector 1 on."""
+    last = max(warps) if warps else 0
+    data = b""
+    for s in range(1, last + 1):
+        targets = (warps.get(s, []) + [0] * 6)[:6]
+        data += struct.pack("<b6i", len(warps.get(s, [])), *targets)
+    return data
+
+
+PATH_FILE = binary_file(100, two_way_path(20, 21, 22, 23, 24, 25, 26))
+
+SWITCHES = {
+    "bubbles": [b"-m6"],
+    "entrances": [b"-m6", b"-e2", b"-x20"],
+    "help": [b"-h"],
+    "help_late": [b"-m6", b"/?x"],
+    "unknown": [b"-q5"],
+    "one_char": [b"x"],
+    "empty_entry": [b""],
+    "duplicate": [b"-M8", b"/m8"],
+    "every_flag": [b"-t", b"-a", b"-f", b"-g", b"-u"],
+    "numbers": [b"-n65535", b"-x65535", b"-m2", b"-e50", b"-r4000000000", b"-z1000"],
+    "wrapped_numbers": [b"-e300", b"-n65536"],
+    "not_numbers": [b"-mabc", b"-z1.5e", b"-r-1"],
+    "bubble_check": [b"-x20", b"-m15", b"-e10"],
+    "files": [b"-bfile", b"-cfile", b"-wfile"],
+    "missing_files": [b"-bmissing", b"-cmissing"],
+    "directories": [b"-bdir", b"-wdir"],
+    "empty_names": [b"-c", b"-w", b"-c"],
+    "ignored": [b"-sanything", b"-o%d%s"],
+}
+
+PLOT_DATA = {
+    "course": b"FM 1\nTO 5\n1 > 2 > (3)\n4 > 5\n",
+    "crlf": b"FM 1\r\nTO 3\r\n1 > 2 > 3\r\n",
+    "past_destination": b"FM 1\nTO 5\n1 > 2 > 5 > 6\n",
+    "stars": b"FM 1\nTO 9\n1 > 2\n*** end\nFM 4\nTO 5\n4 > 5\n",
+    "no_to_line": b"FM 3\n\nTO 7\n3 > 7\n",
+    "same_ends": b"FM 2\nTO 2\n2 > 3 > 2\n",
+    "parenthesis": b"FM 1\nTO 5\n1 > (12\n",
+    "empty_parentheses": b"FM 1\nTO 5\n1 > ()\n",
+    "bracketed_origin": b"FM 1\nTO 5\n(1) > 2\n",
+    "above_map": b"FM 1\nTO 1001\n1 > 1001\n",
+    "negative": b"FM 1\nTO 4\n1 > -3 > 4\n",
+    "seven_exits": b"".join(b"FM 1\nTO %d\n1 > %d\n" % (t, t) for t in range(2, 9)),
+    "fm_without_sector": b"FM\nTO 5\n",
+    "long_line": b"FM 1\nTO 2\n1 > " + b" " * 300 + b"2\n",
+    "no_newline": b"FM 1\nTO 2\n1 > 2",
+}
+
+BINARY_FILES = {
+    "path": PATH_FILE,
+    "header_only": binary_file(100, records=0),
+    "short_header": PATH_FILE[:10],
+    "version_13": binary_file(100, version=(0, 13)),
+    "version_1_0": binary_file(100, version=(1, 0)),
+    "count_99": binary_file(99),
+    "claims_65535": binary_file(65535, records=10),
+    "slot_above_map": binary_file(100, {5: [101]}),
+    "gaps_in_slots": binary_file(100, {5: [0, 6, 0, 7, 0, 0], 6: [5], 7: [5]}),
+    # Sector 1 already has the warps to 2 and 10 from the host records.
+    "seventh_warp": binary_file(100, {1: [3, 4, 5, 6, 7]}),
+    "unexplored": binary_file(100, two_way_path(40, 41, 42), explored=0),
+}
+
+SEPARATOR = b"\n@@\n"
+
+
+def whole_call(switches, host=None, store=None, sectors=None, plot=None):
+    sections = [b"\n".join(switches), host_records(host or {}), store, sectors, plot]
+    while sections and sections[-1] is None:
+        sections.pop()
+    return SEPARATOR.join(b"" if s is None else s for s in sections)
+
+
+HOST_PATH = two_way_path(11, 10, 1, 2, 3, 4, 5, 6, 7)
+
+WHOLE_CALLS = {
+    "host_only": whole_call([b"-m6"], HOST_PATH),
+    "argc_zero": whole_call([], HOST_PATH),
+    "every_source": whole_call([b"-m6", b"-bfile", b"-cfile", b"-wfile", b"-e2"], HOST_PATH,
+                               PATH_FILE, PATH_FILE, PLOT_DATA["course"]),
+    "new_store": whole_call([b"-bfile", b"-u"], HOST_PATH),
+    "store_directory": whole_call([b"-bdir"], HOST_PATH),
+    "header_mismatch": whole_call([b"-bfile", b"-cfile"], HOST_PATH, PATH_FILE,
+                                  binary_file(200)),
+    "self_warp": whole_call([b"-m2", b"-e3", b"-t"], {1: [1, 2, 3], 2: [1, 3], 3: [1, 2]}),
+    "raw_targets": whole_call([b"-n65535"], {1: [65536 + 2, -1, 0, 65535], 2: [1]}),
+    "seven_warps": whole_call([b"-cfile"], {1: [2, 10]}, None, binary_file(100, {1: [3, 4, 5, 6, 7]})),
+}
+
+
+def write(target, seeds):
+    directory = ROOT / target
+    shutil.rmtree(directory, ignore_errors=True)
+    directory.mkdir(parents=True)
+    for name, data in seeds.items():
+        (directory / name).write_bytes(data)
+
+
+def main():
+    write("switches", {name: b"\0".join(entries) for name, entries in SWITCHES.items()})
+    write("binary_file", BINARY_FILES)
+    write("plot_data", PLOT_DATA)
+    write("whole_call", WHOLE_CALLS)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,103 @@
+#include "counting_allocator.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace bubblefinder::reliability {
+namespace {
+
+// One thread runs the library; plain counters are enough. Kept free of any
+// allocation of their own.
+size_t gLive = 0;
+size_t gCount = 0;
+size_t gFailAt = 0;  // 0: nothing armed
+bool gFailed = false;
+
+void* allocate(size_t size, size_t alignment) {
+  ++gCount;
+  if (gFailAt != 0 && gCount == gFailAt) {
+    gFailed = true;
+    return nullptr;
+  }
+  if (size == 0) size = 1;
+  void* block = nullptr;
+  if (alignment <= alignof(std::max_align_t)) {
+    block = std::malloc(size);
+  } else if (posix_memalign(&block, alignment, size) != 0) {
+    block = nullptr;
+  }
+  if (block != nullptr) ++gLive;
+  return block;
+}
+
+void* allocateOrThrow(size_t size, size_t alignment) {
+  void* block = allocate(size, alignment);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void release(void* block) {
+  if (block == nullptr) return;
+  --gLive;
+  std::free(block);
+}
+
+constexpr size_t kPlain = alignof(std::max_align_t);
+
+}  // namespace
+
+void failAllocation(size_t n) {
+  gCount = 0;
+  gFailAt = n;
+  gFailed = false;
+}
+
+void disarm() {
+  gCount = 0;
+  gFailAt = 0;
+}
+
+bool allocationFailed() { return gFailed; }
+size_t allocationsSinceArming() { return gCount; }
+size_t liveBlocks() { return gLive; }
+
+}  // namespace bubblefinder::reliability
+
+using bubblefinder::reliability::allocate;
+using bubblefinder::reliability::allocateOrThrow;
+using bubblefinder::reliability::kPlain;
+using bubblefinder::reliability::release;
+
+void* operator new(size_t size) { return allocateOrThrow(size, kPlain); }
+void* operator new[](size_t size) { return allocateOrThrow(size, kPlain); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate(size, kPlain); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate(size, kPlain); }
+void* operator new(size_t size, std::align_val_t a) {
+  return allocateOrThrow(size, static_cast<size_t>(a));
+}
+void* operator new[](size_t size, std::align_val_t a) {
+  return allocateOrThrow(size, static_cast<size_t>(a));
+}
+void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<size_t>(a));
+}
+void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<size_t>(a));
+}
+
+void operator delete(void* block) noexcept { release(block); }
+void operator delete[](void* block) noexcept { release(block); }
+void operator delete(void* block, size_t) noexcept { release(block); }
+void operator delete[](void* block, size_t) noexcept { release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { release(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { release(block); }
+void operator delete(void* block, std::align_val_t) noexcept { release(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { release(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { release(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { release(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  release(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  release(block);
+}
