@@ -30,19 +30,6 @@
 namespace bubblefinder {
 namespace {
 
-TEST(StdioConsoleTest, WritesAndFlushes) {
-  std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  StdioConsole console(out);
-  console.write("a\n");
-  console.write(std::string_view("b\0c", 3));
-  std::rewind(out);
-  char text[8] = {};
-  EXPECT_EQ(std::fread(text, 1, sizeof text, out), 5u);
-  EXPECT_EQ(std::string(text, 5), std::string("a\nb\0c", 5));
-  std::fclose(out);
-}
-
 #if defined(__unix__) || defined(__APPLE__)
 
 // A file descriptor that closes itself.
@@ -88,6 +75,19 @@ std::string readToEnd(int fd) {
   ssize_t n;
   while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
   return text;
+}
+
+TEST(StdioConsoleTest, EveryWriteReachesTheFileAtOnce) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  StdioConsole console(out);
+  console.write("a\n");
+  console.write(std::string_view("b\0c", 3));
+  // Read past the stream's buffer, straight from the file.
+  char text[8] = {};
+  EXPECT_EQ(pread(fileno(out), text, sizeof text, 0), 5);
+  EXPECT_EQ(std::string(text, 5), std::string("a\nb\0c", 5));
+  std::fclose(out);
 }
 
 // Runs `body` in a forked child (whose standard input it may rearrange) and
@@ -152,10 +152,16 @@ class TerminalChild {
     master_ = Fd(posix_openpt(O_RDWR | O_NOCTTY));
     if (master_.get() < 0 || grantpt(master_.get()) != 0 || unlockpt(master_.get()) != 0) {
       ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+      report_.write = Fd();
       return;
     }
     const std::string slave = ptsname(master_.get());
     pid_ = fork();
+    if (pid_ < 0) {
+      ADD_FAILURE() << "no child: " << std::strerror(errno);
+      report_.write = Fd();
+      return;
+    }
     if (pid_ == 0) {
       alarm(30);
       master_ = Fd();
@@ -196,6 +202,7 @@ class TerminalChild {
   std::string finish() {
     writeAll(go_.write.get(), "g");
     std::string text = readToEnd(report_.read.get());
+    if (pid_ < 0) return text;
     int status = 0;
     waitpid(pid_, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
