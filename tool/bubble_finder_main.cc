@@ -81,17 +81,26 @@ std::string writeOutput(const std::string& text, const std::string& path) {
 std::string showResult(const std::string& text, BubbleFinder& finder,
                        const ToolOptions& options, const std::vector<std::string>& switches) {
   if (options.format == OutputFormat::kRaw) return writeOutput(text + "\n", options.outputPath);
-  const std::optional<std::vector<FoundBubble>> bubbles = parseResultText(text);
+  std::optional<std::vector<FoundBubble>> bubbles = parseResultText(text);
   if (!bubbles) return "the library gave a result of unknown shape: " + text;
+  if (options.bubble != 0) {
+    if (options.bubble > bubbles->size()) {
+      return "there is no bubble " + std::to_string(options.bubble) + "; the result holds " +
+             std::to_string(bubbles->size());
+    }
+    bubbles = std::vector<FoundBubble>{(*bubbles)[options.bubble - 1]};
+  }
+  const bool oneWayEntryMode = finder.settings().oneWayEntryMode != 0;
   switch (options.format) {
     case OutputFormat::kTable:
       return writeOutput(formatTable(*bubbles), options.outputPath);
     case OutputFormat::kJson:
       return writeOutput(formatJson(*bubbles, finder.settings(), switches), options.outputPath);
     case OutputFormat::kDot:
-      return writeOutput(formatDot(*bubbles, finder.map()), options.outputPath);
+      return writeOutput(formatDot(*bubbles, finder.map(), oneWayEntryMode), options.outputPath);
     default:
-      return renderWithDot(formatDot(*bubbles, finder.map()), formatName(options.format),
+      return renderWithDot(formatDot(*bubbles, finder.map(), oneWayEntryMode),
+                           formatName(options.format),
                            options.outputPath);
   }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,9 +74,16 @@ class ProgramTest : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // The environment, with the entries of `env` in place of their namesakes.
     std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
     for (std::string& e : env) envp.push_back(e.data());
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view name(*e, std::strcspn(*e, "="));
+      const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& given) {
+        return given.starts_with(std::string(name) + "=");
+      });
+      if (!replaced) envp.push_back(*e);
+    }
     envp.push_back(nullptr);
     pid_t child = 0;
     Outcome outcome;
@@ -134,6 +142,27 @@ TEST_F(ProgramTest, TableHasARowPerBubbleAndTheirCount) {
   EXPECT_TRUE(table.out.substr(0, table.out.find('\n')).ends_with("#  interior  entrances  seed  sectors"))
       << table.out;
   EXPECT_TRUE(table.out.ends_with("\n" + std::to_string(bubbles) + " bubbles\n")) << table.out;
+}
+
+TEST_F(ProgramTest, OneBubbleIsShownByItsNumber) {
+  // The lines of a table, with the blanks that align its columns dropped.
+  auto lines = [](const std::string& table) {
+    std::vector<std::string> rows;
+    std::istringstream in(table);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string row;
+      for (std::string word; words >> word;) row += (row.empty() ? "" : " ") + word;
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  const Outcome all = run({"-m6", "-e2", kSampleSwitch, "--format", "table"});
+  const Outcome one = run({"-m6", "-e2", kSampleSwitch, "--format", "table", "--bubble", "2"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::vector<std::string> allRows = lines(all.out);
+  ASSERT_GE(allRows.size(), 4u);
+  EXPECT_EQ(lines(one.out), (std::vector<std::string>{allRows[0], allRows[2], "1 bubble"}));
 }
 
 TEST_F(ProgramTest, JsonParsesAndHoldsEveryBubble) {
@@ -199,6 +228,14 @@ TEST_F(ProgramTest, EdgeListIsTheHostsRecordsWithItsLargestSectorAsCount) {
       << tool.out;
 }
 
+TEST_F(ProgramTest, TheDocumentedPocketIsFound) {
+  // The pocket 13..16 behind sector 5 of the ring 1..12: seed 5 with 4 and
+  // 6 outside takes in 13, then 14 and 16 (which warp into 13), then 15.
+  const Outcome tool = run({"--edges", POCKET_EDGES, "-m3", "-x6"});
+  ASSERT_EQ(tool.status, 0) << tool.err;
+  EXPECT_EQ(tool.out, " 4:5:5:13:14:16:15;\n");
+}
+
 TEST_F(ProgramTest, BadEdgeListLinesAreNamedAndNothingRuns) {
   writeFile(dir_ / "map.txt", "1 2\n1 x\n\n3 70000\n");
   const fs::path store = dir_ / "store.bsf";
@@ -239,6 +276,10 @@ TEST_F(ProgramTest, ExitStatusAndMessages) {
        "without a blank: -cmap.bsf\n"},
       {{"--colour"}, 2, "", "bubble-finder: unknown option --colour\nTry 'bubble-finder --help'.\n"},
       {{"-m6", "-n100", "-x20"}, 0, " \n", ""},
+      {{"-m6", "-n100", "-x20", "--format=dot", "--bubble=1"},
+       1,
+       "",
+       "bubble-finder: there is no bubble 1; the result holds 0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(no arguments)" : c.args.front());

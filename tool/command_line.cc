@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <utility>
 
 namespace bubblefinder::tools {
@@ -23,7 +24,8 @@ char switchLetter(std::string_view entry) {
 }
 
 bool takesValue(std::string_view option) {
-  return option == "--format" || option == "--output" || option == "--edges";
+  return option == "--format" || option == "--output" || option == "--edges" ||
+         option == "--bubble";
 }
 
 std::string applyValue(std::string_view option, std::string value, ToolOptions& options) {
@@ -31,6 +33,16 @@ std::string applyValue(std::string_view option, std::string value, ToolOptions& 
     const std::optional<OutputFormat> format = formatNamed(value);
     if (!format) return "unknown format \"" + value + "\" (raw, table, json, dot, svg or png)";
     options.format = *format;
+    return {};
+  }
+  if (option == "--bubble") {
+    size_t number = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (error != std::errc() || stop != end || number == 0) {
+      return "--bubble needs a bubble number from 1, not \"" + value + "\"";
+    }
+    options.bubble = number;
     return {};
   }
   if (value.empty()) return "option " + std::string(option) + " needs a file name";
@@ -94,6 +106,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     line.error = applyValue(name, std::move(value), options);
     if (!line.error.empty()) return line;
   }
+  if (options.bubble != 0 && options.format == OutputFormat::kRaw) {
+    line.error = "--bubble needs a --format other than raw, which is the library's text whole";
+  }
   return line;
 }
 
@@ -121,11 +136,11 @@ Finds bubbles in a sector map with the Bubble Finder library. The switches
 are the library's own, passed on unchanged: bubble-finder -m6 -e2 -cmap.bsf
 
 Options:
-  --edges FILE     also load the warps of FILE, one "from to" pair a line
-                   (# comments); -n is the largest sector unless given
+  --edges FILE     add the warps of a "from to" list (-n: its largest sector)
   --format FORMAT  raw (the library's text, the default), table, json, dot,
                    or svg and png (through Graphviz's dot)
   --output FILE    write to FILE instead of standard output
+  --bubble N       show only the N-th bubble of the result (not with raw)
   --help, --version
 
 Switches (each value right behind its letter; defaults in brackets):

@@ -20,6 +20,7 @@ struct ToolOptions {
   OutputFormat format = OutputFormat::kRaw;
   std::string outputPath;  // empty: standard output
   std::string edgesPath;   // empty: no edge list
+  size_t bubble = 0;       // the one bubble to show, from 1; 0: all
   bool help = false;
   bool version = false;
 };

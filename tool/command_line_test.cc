@@ -22,6 +22,8 @@ TEST(CommandLineTest, LongOptionsAreTheToolsAndTheRestGoesToTheLibrary) {
   EXPECT_EQ(line.options.format, OutputFormat::kJson);
   EXPECT_EQ(line.options.outputPath, "out.json");
   EXPECT_EQ(line.options.edgesPath, "map.txt");
+  EXPECT_EQ(line.options.bubble, 0u);
+  EXPECT_EQ(parse({"--format=dot", "--bubble", "12"}).options.bubble, 12u);
   EXPECT_FALSE(line.options.help);
 }
 
@@ -42,6 +44,9 @@ TEST(CommandLineTest, MistakesInTheToolsOptionsAreNamed) {
       {{"-m6", "--output"}, "option --output needs a value"},
       {{"--edges="}, "option --edges needs a file name"},
       {{"--help=yes"}, "option --help takes no value"},
+      {{"--format=table", "--bubble", "0"}, "--bubble needs a bubble number from 1, not \"0\""},
+      {{"--format=table", "--bubble=2x"}, "--bubble needs a bubble number from 1, not \"2x\""},
+      {{"--bubble=2"}, "--bubble needs a --format other than raw, which is the library's text whole"},
   };
   for (const auto& [args, error] : cases) {
     SCOPED_TRACE(args.front());

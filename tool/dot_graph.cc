@@ -22,14 +22,17 @@ struct Neighbourhood {
   }
 };
 
-Neighbourhood neighbourhoodOf(const FoundBubble& bubble, const SectorMap& map) {
+Neighbourhood neighbourhoodOf(const FoundBubble& bubble, const SectorMap& map,
+                              bool oneWayEntryMode) {
   Neighbourhood hood;
   hood.inside.insert(bubble.sectors.begin(), bubble.sectors.end());
   for (uint16_t s : bubble.sectors) {
     const SectorRecord& sector = map.sector(s);
     bool enteredFromOutside = s == bubble.seed();
     for (const WarpEntry& in : sector.inWarps()) {
-      if (!hood.isInside(in.sector)) enteredFromOutside = true;
+      if (!hood.isInside(in.sector) && (!oneWayEntryMode || sector.hasOutWarp(in.sector))) {
+        enteredFromOutside = true;
+      }
       hood.addOutside(in.sector);
     }
     for (const WarpEntry& out : sector.outWarps()) hood.addOutside(out.sector);
@@ -42,8 +45,8 @@ std::string plural(size_t n, const std::string& word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-std::string clusterLabel(size_t number, const FoundBubble& bubble) {
-  return "bubble " + std::to_string(number) + ": " +
+std::string clusterLabel(const FoundBubble& bubble) {
+  return "bubble " + std::to_string(bubble.number) + ": " +
          plural(bubble.interior, "interior sector") + ", " +
          plural(bubble.entranceCount(), "entrance") + " (seed " + std::to_string(bubble.seed()) +
          ")";
@@ -51,13 +54,14 @@ std::string clusterLabel(size_t number, const FoundBubble& bubble) {
 
 class DotWriter {
  public:
-  explicit DotWriter(const SectorMap& map) : map_(map) {}
+  DotWriter(const SectorMap& map, bool oneWayEntryMode)
+      : map_(map), oneWayEntryMode_(oneWayEntryMode) {}
 
-  void writeBubble(size_t number, const FoundBubble& bubble) {
-    prefix_ = "b" + std::to_string(number) + "_";
-    const Neighbourhood hood = neighbourhoodOf(bubble, map_);
-    out_ += "  subgraph cluster_" + std::to_string(number) + " {\n    label=\"" +
-            clusterLabel(number, bubble) + "\";\n";
+  void writeBubble(const FoundBubble& bubble) {
+    const std::string number = std::to_string(bubble.number);
+    prefix_ = "b" + number + "_";
+    const Neighbourhood hood = neighbourhoodOf(bubble, map_, oneWayEntryMode_);
+    out_ += "  subgraph cluster_" + number + " {\n    label=\"" + clusterLabel(bubble) + "\";\n";
     for (uint16_t s : bubble.sectors) {
       const bool entrance =
           std::find(hood.entrances.begin(), hood.entrances.end(), s) != hood.entrances.end();
@@ -101,6 +105,7 @@ class DotWriter {
   }
 
   const SectorMap& map_;
+  const bool oneWayEntryMode_;
   std::string prefix_;
   std::string out_ =
       "digraph bubbles {\n"
@@ -112,10 +117,11 @@ class DotWriter {
 
 }  // namespace
 
-std::string formatDot(const std::vector<FoundBubble>& bubbles, const SectorMap& map) {
-  DotWriter writer(map);
-  for (size_t i = 0; i < bubbles.size(); ++i) {
-    if (!bubbles[i].sectors.empty()) writer.writeBubble(i + 1, bubbles[i]);
+std::string formatDot(const std::vector<FoundBubble>& bubbles, const SectorMap& map,
+                      bool oneWayEntryMode) {
+  DotWriter writer(map, oneWayEntryMode);
+  for (const FoundBubble& bubble : bubbles) {
+    if (!bubble.sectors.empty()) writer.writeBubble(bubble);
   }
   return writer.finish();
 }

@@ -10,14 +10,18 @@
 
 namespace bubblefinder::tools {
 
-// One directed graph with a cluster per bubble, in the library's order. A
-// cluster holds the bubble's sectors; the seed and every other sector that a
-// warp enters from outside the bubble are drawn as entrances (double circle).
-// The sectors just outside, those with a warp to or from the bubble, are
-// drawn in grey around it. Two-way warps are plain lines, one-way warps
-// arrows, after the one-way marks of the search.
+// One directed graph with a cluster per bubble, in the order given. A
+// cluster holds the bubble's sectors. Drawn as entrances (double circle) are
+// the seed and every sector that a warp enters from outside the bubble: no
+// interior sector can be, since the search takes in every sector with a warp
+// into the interior. Only in one-way entry mode may one-way warps from
+// outside lead into the interior, and so there only a two-way warp makes an
+// entrance. The sectors just outside, those with a warp to or from the
+// bubble, are drawn in grey around it. Two-way warps are plain lines, one-way
+// warps arrows, after the one-way marks of the search.
 // REQUIRES: `map` is the map the bubbles were found in, after the search.
-std::string formatDot(const std::vector<FoundBubble>& bubbles, const SectorMap& map);
+std::string formatDot(const std::vector<FoundBubble>& bubbles, const SectorMap& map,
+                      bool oneWayEntryMode);
 
 }  // namespace bubblefinder::tools
 

@@ -39,7 +39,7 @@ class DotGraphTest : public ::testing::Test {
 };
 
 TEST_F(DotGraphTest, DrawsTheBubbleItsEntrancesAndWhatLiesJustOutside) {
-  const std::string dot = formatDot({{1, {1, 2, 3}}}, map_);
+  const std::string dot = formatDot({{1, 1, {1, 2, 3}}}, map_, false);
   EXPECT_TRUE(Contains(dot, "subgraph cluster_1 {\n"
                              "    label=\"bubble 1: 1 interior sector, 2 entrances (seed 1)\";\n"
                              "    b1_1 [label=\"1\", shape=doublecircle, fillcolor=\"#f6b26b\"];\n"
@@ -64,8 +64,17 @@ TEST_F(DotGraphTest, DrawsTheBubbleItsEntrancesAndWhatLiesJustOutside) {
   EXPECT_TRUE(dot.ends_with("}\n"));
 }
 
+TEST_F(DotGraphTest, InOneWayEntryModeOnlyTwoWayWarpsFromOutsideMakeEntrances) {
+  // 2 is entered from 7 by a one-way warp alone: in this mode it may be
+  // interior. Sector 1 is the seed, whatever its warps.
+  const std::string dot = formatDot({{1, 2, {1, 2, 3}}}, map_, true);
+  EXPECT_TRUE(Contains(dot, "    b1_2 [label=\"2\"];\n"));
+  EXPECT_TRUE(Contains(dot, "    b1_1 [label=\"1\", shape=doublecircle"));
+  EXPECT_TRUE(Contains(dot, "  b1_7 -> b1_2 [color=gray70];\n"));
+}
+
 TEST_F(DotGraphTest, BubblesSharingSectorsEachGetTheirOwnNodes) {
-  const std::string dot = formatDot({{1, {1, 2, 3}}, {2, {2, 3, 1}}}, map_);
+  const std::string dot = formatDot({{1, 1, {1, 2, 3}}, {2, 2, {2, 3, 1}}}, map_, false);
   EXPECT_TRUE(Contains(dot, "subgraph cluster_2 {\n"
                              "    label=\"bubble 2: 2 interior sectors, 1 entrance (seed 2)\";\n"
                              "    b2_2 [label=\"2\", shape=doublecircle"));
@@ -74,7 +83,7 @@ TEST_F(DotGraphTest, BubblesSharingSectorsEachGetTheirOwnNodes) {
 }
 
 TEST_F(DotGraphTest, NoBubblesIsAnEmptyGraph) {
-  EXPECT_EQ(occurrences(formatDot({}, map_), "subgraph"), 0u);
+  EXPECT_EQ(occurrences(formatDot({}, map_, false), "subgraph"), 0u);
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ std::string settingsObject(const SearchSettings& s) {
 
 std::string bubbleObject(const FoundBubble& bubble) {
   const bool named = bubble.entranceCount() == 1;
-  return "{\"interior\": " + std::to_string(bubble.interior) +
+  return "{\"number\": " + std::to_string(bubble.number) +
+         ", \"interior\": " + std::to_string(bubble.interior) +
          ", \"entranceCount\": " + std::to_string(bubble.entranceCount()) +
          ", \"seed\": " + (bubble.sectors.empty() ? "null" : std::to_string(bubble.seed())) +
          ", \"entrances\": " + (named ? sectorArray({bubble.seed()}) : "null") +

@@ -12,9 +12,10 @@
 namespace bubblefinder::tools {
 
 // An object with the switches passed to the library, the settings in force
-// after the run, and "bubbles": one object per bubble in the library's order
-// with "interior", "entranceCount", "seed", "entrances" (the entrance
-// sectors where the result text names them, else null) and "sectors".
+// after the run, and "bubbles": one object per bubble in the order given,
+// with its "number" in the result, "interior", "entranceCount", "seed",
+// "entrances" (the entrance sectors where the result text names them, else
+// null) and "sectors".
 std::string formatJson(const std::vector<FoundBubble>& bubbles, const SearchSettings& settings,
                        const std::vector<std::string>& switches);
 

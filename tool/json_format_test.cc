@@ -11,7 +11,8 @@ TEST(JsonFormatTest, BubblesWithTheSettingsAndSwitchesOfTheRun) {
   settings.maxEntrances = 2;
   settings.entranceMultiplier = 2.5f;
   settings.oneWayEntryMode = 1;
-  const std::vector<FoundBubble> bubbles = {{3, {120, 121, 122, 130}}, {3, {7, 8, 9, 12, 15}}};
+  const std::vector<FoundBubble> bubbles = {{1, 3, {120, 121, 122, 130}},
+                                             {2, 3, {7, 8, 9, 12, 15}}};
   EXPECT_EQ(formatJson(bubbles, settings, {"-m3", "-e2", "-z2.5", "-f"}),
             "{\n"
             "  \"switches\": [\"-m3\", \"-e2\", \"-z2.5\", \"-f\"],\n"
@@ -20,9 +21,9 @@ TEST(JsonFormatTest, BubblesWithTheSettingsAndSwitchesOfTheRun) {
             "\"singleNeighbourMode\": false, \"exploredOnly\": false, \"oneWayEntryMode\": true, "
             "\"preallocationMode\": false},\n"
             "  \"bubbles\": [\n"
-            "    {\"interior\": 3, \"entranceCount\": 1, \"seed\": 120, \"entrances\": [120], "
+            "    {\"number\": 1, \"interior\": 3, \"entranceCount\": 1, \"seed\": 120, \"entrances\": [120], "
             "\"sectors\": [120, 121, 122, 130]},\n"
-            "    {\"interior\": 3, \"entranceCount\": 2, \"seed\": 7, \"entrances\": null, "
+            "    {\"number\": 2, \"interior\": 3, \"entranceCount\": 2, \"seed\": 7, \"entrances\": null, "
             "\"sectors\": [7, 8, 9, 12, 15]}\n"
             "  ]\n"
             "}\n");

@@ -51,6 +51,7 @@ std::optional<std::vector<FoundBubble>> parseResultText(std::string_view text) {
     if (!numbers) return std::nullopt;
     std::optional<FoundBubble> bubble = bubbleOf(*numbers);
     if (!bubble) return std::nullopt;
+    bubble->number = bubbles.size() + 1;
     bubbles.push_back(std::move(*bubble));
     text.remove_prefix(end + 1);
   }

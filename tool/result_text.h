@@ -16,6 +16,7 @@ namespace bubblefinder::tools {
 // the entrances only of a bubble with one entrance (the seed); of a bubble
 // with more it tells how many there are and that the seed is one of them.
 struct FoundBubble {
+  size_t number = 0;  // its place in the result, from 1
   size_t interior = 0;
   std::vector<uint16_t> sectors;
 

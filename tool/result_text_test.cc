@@ -38,6 +38,7 @@ TEST(ResultTextTest, ReadsBothShapesOfBubbleText) {
     ASSERT_TRUE(bubbles.has_value());
     ASSERT_EQ(bubbles->size(), c.bubbles.size());
     for (size_t i = 0; i < c.bubbles.size(); ++i) {
+      EXPECT_EQ((*bubbles)[i].number, i + 1);
       EXPECT_EQ((*bubbles)[i].interior, c.bubbles[i].interior);
       EXPECT_EQ((*bubbles)[i].entranceCount(), c.bubbles[i].entrances);
       EXPECT_EQ((*bubbles)[i].sectors, c.bubbles[i].sectors);

@@ -23,9 +23,8 @@ std::string sectorList(const FoundBubble& bubble) {
 std::string formatTable(const std::vector<FoundBubble>& bubbles) {
   const std::vector<std::string> headings = {"#", "interior", "entrances", "seed"};
   std::vector<std::vector<std::string>> rows;
-  for (size_t i = 0; i < bubbles.size(); ++i) {
-    const FoundBubble& bubble = bubbles[i];
-    rows.push_back({std::to_string(i + 1), std::to_string(bubble.interior),
+  for (const FoundBubble& bubble : bubbles) {
+    rows.push_back({std::to_string(bubble.number), std::to_string(bubble.interior),
                     std::to_string(bubble.entranceCount()),
                     bubble.sectors.empty() ? "-" : std::to_string(bubble.seed())});
   }

@@ -9,7 +9,7 @@
 
 namespace bubblefinder::tools {
 
-// A heading, one row per bubble in the library's order (number, interior
+// A heading, one row per bubble in the order given (its number, interior
 // size, entrance count, seed, all sectors) and a summary line with the count.
 std::string formatTable(const std::vector<FoundBubble>& bubbles);
 
