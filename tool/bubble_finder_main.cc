@@ -100,8 +100,7 @@ std::string showResult(const std::string& text, BubbleFinder& finder,
       return writeOutput(formatDot(*bubbles, finder.map(), oneWayEntryMode), options.outputPath);
     default:
       return renderWithDot(formatDot(*bubbles, finder.map(), oneWayEntryMode),
-                           formatName(options.format),
-                           options.outputPath);
+                           formatName(options.format), options.outputPath);
   }
 }
 

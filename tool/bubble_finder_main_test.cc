@@ -124,6 +124,15 @@ TEST_F(ProgramTest, RawIsTheTextTheLibraryGivesAHost) {
   EXPECT_EQ(tool.out, host + "\n");
 }
 
+TEST_F(ProgramTest, TheSampleMapIsTheGeneratorsMapOfSeedOne) {
+  const fs::path map = dir_ / "sample.bsf";
+  const Outcome gen = run({"--sectors", "1000", "--seed", "1", "--output", map}, {},
+                          MAP_GENERATOR_PROGRAM);
+  ASSERT_EQ(gen.status, 0) << gen.err;
+  EXPECT_TRUE(readFile(map) == readFile(SAMPLE_MAP))
+      << "the generator has changed: write data/sample-1000.bsf again and update the README";
+}
+
 TEST_F(ProgramTest, ProgressGoesToStandardErrorWhenOutputIsRedirected) {
   const Outcome tool = run({"-m6", kSampleSwitch, "--format", "table"});
   ASSERT_EQ(tool.status, 0) << tool.err;
