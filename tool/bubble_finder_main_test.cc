@@ -256,6 +256,15 @@ TEST_F(ProgramTest, BadEdgeListLinesAreNamedAndNothingRuns) {
                           ":4: sector 70000 is outside 1 to 65535\n");
   EXPECT_FALSE(fs::exists(store)) << "the library ran and wrote its -b file";
 
+  std::string many;
+  for (int i = 0; i < 12; ++i) many += "0 0\n";
+  writeFile(dir_ / "many.txt", many);
+  const Outcome flood = run({"--edges", dir_ / "many.txt"});
+  EXPECT_EQ(flood.status, 1);
+  EXPECT_EQ(std::count(flood.err.begin(), flood.err.end(), '\n'), 11);
+  EXPECT_TRUE(flood.err.ends_with("\n" + (dir_ / "many.txt").string() + ": 2 more bad lines\n"))
+      << flood.err;
+
   const Outcome missing = run({"--edges", dir_ / "none.txt"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
