@@ -104,6 +104,7 @@ SEPARATOR = b"\n@@\n"
 
 
 def whole_call(switches, host=None, store=None, sectors=None, plot=None):
+    """Switches b"%" start a further call."""
     sections = [b"\n".join(switches), host_records(host or {}), store, sectors, plot]
     while sections and sections[-1] is None:
         sections.pop()
@@ -123,6 +124,9 @@ WHOLE_CALLS = {
                                   binary_file(200)),
     "self_warp": whole_call([b"-m2", b"-e3", b"-t"], {1: [1, 2, 3], 2: [1, 3], 3: [1, 2]}),
     "raw_targets": whole_call([b"-n65535"], {1: [65536 + 2, -1, 0, 65535], 2: [1]}),
+    "rejected_value_stays": whole_call([b"-e0", b"%", b"-m2", b"%", b"-mabc", b"%", b"-t"],
+                                       HOST_PATH),
+    "header_count_stays": whole_call([b"-cfile", b"%", b"-m6"], HOST_PATH, None, PATH_FILE),
     "seven_warps": whole_call([b"-cfile"], {1: [2, 10]}, None, binary_file(100, {1: [3, 4, 5, 6, 7]})),
 }
 

@@ -1,6 +1,8 @@
 // Fuzzes a whole call. The input is up to five sections, separated by the
 // line "@@":
-//   1. the switches, one entry per line; an empty section calls with argc 0;
+//   1. the switches, one entry per line; a line "%" starts the switches of
+//      a further call in the same finder (settings carry over from call to
+//      call); an empty list of switches calls with argc 0;
 //   2. host records, 25 bytes each (warpCount, then six little-endian 32-bit
 //      targets) for sectors 1, 2, ...; the others have no warps;
 //   3. the "-b" file, 4. the "-c" file, 5. the "-w" file: each file exists
@@ -22,6 +24,7 @@ using namespace bubblefinder::fuzz;
 
 constexpr std::string_view kSeparator = "\n@@\n";
 constexpr size_t kSections = 5;
+constexpr std::string_view kNextCall = "\n%\n";
 
 std::array<std::optional<std::string_view>, kSections> sectionsOf(std::string_view input) {
   std::array<std::optional<std::string_view>, kSections> sections;
@@ -66,10 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   placeFile(kPlotFile, sections[4]);
   const size_t records = host.setCompactRecords(sections[1].value_or(""));
 
-  const std::string_view switches = sections[0].value_or("");
+  std::string_view calls = sections[0].value_or("");
   DiscardingConsole console;
   bubblefinder::BubbleFinder finder(console);
-  checkedCall(finder, entriesOf(switches), host.data(), switches.empty());
+  for (;;) {
+    const size_t end = calls.find(kNextCall);
+    const std::string_view switches = calls.substr(0, end);
+    checkedCall(finder, entriesOf(switches), host.data(), switches.empty());
+    if (end == std::string_view::npos) break;
+    calls.remove_prefix(end + kNextCall.size());
+  }
   checkNextCallWorks(finder);
   host.clear(records);
   return 0;

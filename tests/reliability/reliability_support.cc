@@ -28,6 +28,14 @@ class NoKeys final : public KeyWatch {
 
 std::unique_ptr<KeyWatch> SilentConsole::watchKeys() { return std::make_unique<NoKeys>(); }
 
+bool underAddressSanitizer() {
+#if defined(BUBBLEFINDER_HAVE_LSAN)
+  return true;
+#else
+  return false;
+#endif
+}
+
 bool noLeakFound() {
 #if defined(BUBBLEFINDER_HAVE_LSAN)
   return __lsan_do_recoverable_leak_check() == 0;

@@ -25,6 +25,9 @@ class SilentConsole final : public Console {
   std::unique_ptr<KeyWatch> watchKeys() override;
 };
 
+// Whether this build runs under AddressSanitizer (and so LeakSanitizer).
+bool underAddressSanitizer();
+
 // True unless LeakSanitizer (in a sanitizer build) finds a block that nothing
 // points to any more. Always true in a build without it.
 bool noLeakFound();
