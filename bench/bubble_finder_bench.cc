@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -263,25 +264,30 @@ void textPhase(benchmark::State& state, SearchCase& c) {
 }
 
 // The whole call as a host makes it: switches, load from the host records,
-// preparation, search, filter and text.
+// preparation, search, filter and text. The counters come after the timed
+// calls and from the work count alone, so that a process running only this
+// benchmark has the memory of the calls as its peak.
 void wholeCall(benchmark::State& state, uint32_t sectors, const Setting& setting) {
-  SearchCase& c = searchCase(sectors, kUnlimited, setting.switches);
+  const CallArguments arguments(sectors, kUnlimited, setting.switches);
   const std::vector<unsigned char>& records = hostRecords(sectors);
   QuietConsole console;
   HeapPeak heap;
   BubbleFinder finder(console);
-  size_t bytes = 0;
+  std::string text;
   for (auto _ : state) {
+    text.clear();
+    text.shrink_to_fit();
     heap.start();
-    const std::string text = finder.run(c.arguments().argc(), c.arguments().argv(), records.data());
+    text = finder.run(arguments.argc(), arguments.argv(), records.data());
     heap.stop();
-    bytes = text.size();
-    benchmark::DoNotOptimize(text.data());
   }
-  reportWork(state, c);
-  state.counters["kept"] = static_cast<double>(c.filtered().size());
-  state.counters["text_bytes"] = static_cast<double>(bytes);
   finish(state, heap);
+  const SearchWork& work = searchCase(sectors, kUnlimited, setting.switches).work();
+  state.counters["candidates"] = static_cast<double>(work.candidates);
+  state.counters["expansions"] = static_cast<double>(work.expansions);
+  state.counters["found"] = static_cast<double>(work.recorded);
+  state.counters["kept"] = static_cast<double>(std::count(text.begin(), text.end(), ';'));
+  state.counters["text_bytes"] = static_cast<double>(text.size());
 }
 
 // --- The filter over large found lists ---------------------------------------
@@ -353,7 +359,7 @@ void sectorFileStore(benchmark::State& state) {
 }
 
 // Every benchmark runs for at least this long, and at least once.
-constexpr double kMinSeconds = 0.2;
+constexpr double kMinSeconds = 0.5;
 
 benchmark::internal::Benchmark* configured(benchmark::internal::Benchmark* b) {
   return b->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds)->UseRealTime();

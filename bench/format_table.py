@@ -96,9 +96,6 @@ def main():
             print(f"Peak resident memory of a process that makes the whole call on the "
                   f"65,535-sector map with -e3 (map generation and host records included): "
                   f"{rss['rss_MiB']:.1f} MiB")
-    print()
-    print("Search cases (all with -r1000000); times in ms of one call or phase; "
-          "heap = peak heap of the whole call beyond what was held before it.")
     headers = ["map", "setting", "call", "load", "search", "filter", "text", "found", "kept",
                "candidates", "expansions", "ns/expansion", "heap MiB"]
     rows = []
@@ -115,7 +112,11 @@ def main():
             fmt_count(counter(search, "candidates")), fmt_count(expansions),
             "-" if per is None else f"{per:.0f}",
             fmt_mib(counter(get["Call"], "heap_MiB"))])
-    print(table(headers, rows, right=set(range(2, len(headers)))))
+    if rows:
+        print()
+        print("Search cases (all with -r1000000); times in ms of one call or phase; "
+              "heap = peak heap of the whole call beyond what was held before it.")
+        print(table(headers, rows, right=set(range(2, len(headers)))))
 
     filters = sorted((n for n in runs if n.startswith("FilterFound/")),
                      key=lambda n: int(n.split("/")[1]))
@@ -138,10 +139,11 @@ def main():
 
     if base:
         print()
-        print(f"Against the baseline ({args.baseline}): times in ms, speed-up = baseline / current.")
+        print(f"Against the baseline ({args.baseline}): times in ms, speed-up = baseline / current "
+              "(the text phase, well under a millisecond, is left out).")
         rows = []
         for name, run in runs.items():
-            if name in base:
+            if name in base and not name.startswith("Text/"):
                 rows.append([name, fmt_ms(base[name]["ms"]), fmt_ms(run["ms"]),
                              f"{base[name]['ms'] / run['ms']:.1f}x" if run["ms"] > 0 else "-"])
         print(table(["benchmark", "baseline", "current", "speed-up"], rows))
