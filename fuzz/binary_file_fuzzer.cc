@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const HostArray& host = pathMapHost();
   const Sandbox& sandbox = Sandbox::get();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  DiscardingConsole console;
+  bubblefinder::reliability::SilentConsole console;
 
   writeFile(sandbox.path(kSectorFile), bytes);
   bubblefinder::BubbleFinder readOnly(console);

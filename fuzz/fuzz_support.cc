@@ -14,12 +14,6 @@
 namespace bubblefinder::fuzz {
 namespace {
 
-class NoKeys final : public KeyWatch {
- public:
-  std::optional<int> pollKey() override { return std::nullopt; }
-  void flushInput() override {}
-};
-
 constexpr uint32_t kLargestMap = 65535;
 constexpr size_t kCompactRecordSize = 25;
 
@@ -167,7 +161,7 @@ const std::string& expectedCheckResult(unsigned flags) {
   static std::array<std::optional<std::string>, 16> cache;
   std::optional<std::string>& entry = cache[flags];
   if (!entry) {
-    DiscardingConsole console;
+    reliability::SilentConsole console;
     BubbleFinder reference(console);
     SearchSettings& s = reference.settings();
     s.singleNeighbourMode = (flags & 1u) != 0 ? 1 : 0;
@@ -240,8 +234,6 @@ void checkSandboxClean(std::string_view text) {
 }
 
 }  // namespace
-
-std::unique_ptr<KeyWatch> DiscardingConsole::watchKeys() { return std::make_unique<NoKeys>(); }
 
 const Sandbox& Sandbox::get() {
   static const Sandbox sandbox;
@@ -342,8 +334,7 @@ void checkNextCallWorks(BubbleFinder& finder) {
 std::string runCall(BubbleFinder& finder, const std::vector<std::string>& entries,
                     const void* hostSectors, bool withoutSwitches) {
   if (withoutSwitches) return finder.run(0, nullptr, hostSectors);
-  std::vector<const char*> argv = {"bubblefinder"};
-  for (const std::string& entry : entries) argv.push_back(entry.c_str());
+  const std::vector<const char*> argv = reliability::argvOf(entries);
   return finder.run(static_cast<int>(argv.size()), argv.data(), hostSectors);
 }
 

@@ -1,7 +1,7 @@
-// What the fuzz targets share: a console that discards everything, a
-// per-process directory for the files a call reads and writes, the switch
-// rewriting that keeps every file name inside it, and the checks that every
-// call's outcome must pass. A failed check prints why and aborts, which the
+// What the fuzz targets share besides the reliability tests' silent console
+// and scratch files: a per-process directory for the files a call reads and
+// writes, the switch rewriting that keeps every file name inside it, and the
+// checks that every call's outcome must pass. A failed check prints why and aborts, which the
 // fuzzer reports as a crash with the input that caused it.
 #ifndef BUBBLEFINDER_FUZZ_FUZZ_SUPPORT_H_
 #define BUBBLEFINDER_FUZZ_FUZZ_SUPPORT_H_
@@ -17,16 +17,10 @@
 #include "entry/bubble_finder.h"
 #include "entry/settings.h"
 #include "platform/console.h"
+#include "reliability_support.h"
 #include "scratch_files.h"
 
 namespace bubblefinder::fuzz {
-
-// Output goes nowhere and no key is ever waiting.
-class DiscardingConsole final : public Console {
- public:
-  void write(std::string_view) override {}
-  std::unique_ptr<KeyWatch> watchKeys() override;
-};
 
 // A directory of its own for this process, removed when the process ends
 // normally. Every file a fuzzed call may name lies in it.
@@ -108,7 +102,7 @@ inline bool isResultText(std::string_view text) { return !text.empty() && text[0
 // fresh finder with the same mode flags gives.
 void checkNextCallWorks(BubbleFinder& finder);
 
-// Runs one call with argv = {"bubblefinder", entries...}, or with argc 0
+// Runs one call with argv = {"host", entries...}, or with argc 0
 // and no argv when `withoutSwitches`.
 std::string runCall(BubbleFinder& finder, const std::vector<std::string>& entries,
                     const void* hostSectors, bool withoutSwitches = false);

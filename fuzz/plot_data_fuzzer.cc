@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Sandbox& sandbox = Sandbox::get();
   writeFile(sandbox.path(kPlotFile), std::string_view(reinterpret_cast<const char*>(data), size));
 
-  DiscardingConsole console;
+  bubblefinder::reliability::SilentConsole console;
   bubblefinder::BubbleFinder finder(console);
   checkedCall(finder, {"-w" + sandbox.path(kPlotFile)}, host.data());
   checkNextCallWorks(finder);

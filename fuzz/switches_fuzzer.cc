@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<std::string> entries =
       entriesOf(std::string_view(reinterpret_cast<const char*>(data), size));
-  DiscardingConsole console;
+  bubblefinder::reliability::SilentConsole console;
   bubblefinder::BubbleFinder finder(console);
   checkedCall(finder, entries, host.data());
   checkNextCallWorks(finder);

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t records = host.setCompactRecords(sections[1].value_or(""));
 
   std::string_view calls = sections[0].value_or("");
-  DiscardingConsole console;
+  bubblefinder::reliability::SilentConsole console;
   bubblefinder::BubbleFinder finder(console);
   for (;;) {
     const size_t end = calls.find(kNextCall);

@@ -1,10 +1,17 @@
 // Inputs far beyond what a host should pass: each must end in a result text
 // or in its one message, in reasonable time, with the finder ready for the
 // next call. Each test prints what its inputs gave and how long they took.
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +36,47 @@ HostMap pathMap() {
   return host;
 }
 constexpr const char* kPathBubbles = " 7:6:6:5:4:3:2:1:10:11;7:10:10:1:2:3:4:5:6:7;";
+
+// Runs one call in a fresh finder in a child process, so that a call that
+// never returns can be stopped. The text, or nothing when the call has not
+// returned within `limit`.
+std::optional<std::string> callInChild(const std::vector<std::string>& entries,
+                                       const void* hostSectors,
+                                       std::chrono::milliseconds limit) {
+  int channel[2];
+  if (pipe(channel) != 0) return "(no pipe)";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    SilentConsole console;
+    BubbleFinder finder(console);
+    const std::string text = runCall(finder, entries, hostSectors);
+    const ssize_t written = write(channel[1], text.data(), text.size());
+    _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string text;
+  bool finished = false;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{channel[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    const ssize_t got = read(channel[0], buffer, sizeof buffer);
+    if (got <= 0) {
+      finished = true;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(channel[0]);
+  if (!finished) kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  if (!finished) return std::nullopt;
+  return text;
+}
 
 class HostileInputTest : public ::testing::Test {
  protected:
@@ -187,6 +235,33 @@ TEST_F(HostileInputTest, FileSwitchNamingADirectory) {
   EXPECT_EQ(dir_.listing(), std::vector<std::string>{"sub"});
   EXPECT_TRUE(std::filesystem::is_empty(directory));
   expectNextCallWorks();
+}
+
+// Fails today: fopen of a FIFO waits for a writer, and /dev/zero never ends.
+TEST_F(HostileInputTest, DISABLED_FileSwitchNamingAFifoOrAnEndlessDeviceReturns) {
+  const std::string fifo = dir_.path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const HostMap host = pathMap();
+  // A device whose first bytes make a bad header returns at once.
+  EXPECT_EQ(callInChild({"-c/dev/zero"}, host.data(), std::chrono::milliseconds(2000)),
+            "ERROR: Specified binary file is not valid");
+  for (const std::string& entry : {"-c" + fifo, "-w" + fifo, "-b" + fifo,
+                                   std::string("-w/dev/zero")}) {
+    SCOPED_TRACE(entry);
+    const std::optional<std::string> text =
+        callInChild({entry}, host.data(), std::chrono::milliseconds(2000));
+    EXPECT_TRUE(text.has_value()) << "the call had not returned after two seconds";
+  }
+}
+
+// The file is written beside itself under another name first; that name
+// must fit a directory entry too.
+TEST_F(HostileInputTest, BinaryFileWithTheLongestNameIsWritten) {
+  const std::string store = dir_.path(std::string(255, 'b'));
+  EXPECT_EQ(timedCall("-b naming a file of 255 characters", {"-m6", "-b" + store},
+                      pathMap().data()),
+            kPathBubbles);
+  EXPECT_EQ(readFile(store).value_or("").size(), 16u + 16u * 1000u);
 }
 
 TEST_F(HostileInputTest, HugeMaximumNumberOfBubbles) {
