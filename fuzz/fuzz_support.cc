@@ -176,7 +176,8 @@ const std::string& expectedCheckResult(unsigned flags) {
   return *entry;
 }
 
-// A "-b" file is either as it was or, when the call wrote it, complete.
+// A file of the sandbox is either as it was or, when "-b" named it and the
+// call wrote it, a complete binary sector file.
 void checkStoreFile(const std::string& path, const std::optional<std::string>& before,
                     bool written, std::string_view text, const SearchSettings& after) {
   const std::optional<std::string> now = readFile(path);
@@ -244,17 +245,25 @@ Sandbox::Sandbox() { std::filesystem::create_directory(directory()); }
 
 std::string confineFileSwitch(std::string entry) {
   if (entry.size() <= 2 || (entry[0] != '-' && entry[0] != '/')) return entry;
-  std::string_view file;
-  switch (entry[1]) {
-    case 'b': case 'B': file = kStoreFile; break;
-    case 'c': case 'C': file = kSectorFile; break;
-    case 'w': case 'W': file = kPlotFile; break;
-    default: return entry;
-  }
+  const auto fileOf = [](char letter) -> std::optional<std::string_view> {
+    switch (letter) {
+      case 'b': case 'B': return kStoreFile;
+      case 'c': case 'C': return kSectorFile;
+      case 'w': case 'W': return kPlotFile;
+      default: return std::nullopt;
+    }
+  };
+  const std::optional<std::string_view> own = fileOf(entry[1]);
+  if (!own) return entry;
   const Sandbox& sandbox = Sandbox::get();
-  const std::string path = entry[2] == 'd'   ? sandbox.directory()
-                           : entry[2] == 'm' ? sandbox.path(kMissingFile)
-                                             : sandbox.path(file);
+  std::string path;
+  if (entry[2] == 'd') {
+    path = sandbox.directory();
+  } else if (entry[2] == 'm') {
+    path = sandbox.path(kMissingFile);
+  } else {
+    path = sandbox.path(fileOf(entry[2]).value_or(*own));
+  }
   return entry.substr(0, 2) + path;
 }
 
@@ -341,23 +350,23 @@ std::string runCall(BubbleFinder& finder, const std::vector<std::string>& entrie
 std::string checkedCall(BubbleFinder& finder, const std::vector<std::string>& entries,
                         const void* hostSectors, bool withoutSwitches) {
   const Sandbox& sandbox = Sandbox::get();
-  const std::array<std::string, 2> stores = {sandbox.path(kStoreFile),
-                                             sandbox.path(kMissingFile)};
-  std::array<std::optional<std::string>, 2> before;
-  for (size_t i = 0; i < stores.size(); ++i) before[i] = readFile(stores[i]);
+  const std::array<std::string, 4> files = {sandbox.path(kStoreFile), sandbox.path(kSectorFile),
+                                            sandbox.path(kPlotFile), sandbox.path(kMissingFile)};
+  std::array<std::optional<std::string>, files.size()> before;
+  for (size_t i = 0; i < files.size(); ++i) before[i] = readFile(files[i]);
   const std::set<int> descriptors = reliability::openDescriptors();
 
   const std::string text = runCall(finder, entries, hostSectors, withoutSwitches);
 
   const std::vector<std::string> none;
   checkOutcome(text, withoutSwitches ? none : entries, finder.settings());
-  for (size_t i = 0; i < stores.size(); ++i) {
-    const bool written = isResultText(text) && !withoutSwitches && namesStore(entries, stores[i]);
-    checkStoreFile(stores[i], before[i], written, text, finder.settings());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const bool written = isResultText(text) && !withoutSwitches && namesStore(entries, files[i]);
+    checkStoreFile(files[i], before[i], written, text, finder.settings());
   }
   if (reliability::openDescriptors() != descriptors) fail("a call left a file descriptor open", text);
   checkSandboxClean(text);
-  removeFile(stores[1]);
+  removeFile(files.back());
   return text;
 }
 

@@ -47,9 +47,11 @@ inline constexpr std::string_view kPlotFile = "plot.txt";       // "-w"
 inline constexpr std::string_view kMissingFile = "missing";     // never created
 
 // Replaces the value of a file switch ("-b", "-c", "-w" in either form and
-// case) by a name in the sandbox: a value starting with 'd' names the
-// sandbox's directory, one starting with 'm' a file that does not exist, any
-// other its switch's file. Other entries and empty values stay as they are.
+// case) by a name in the sandbox, chosen by the value's first character:
+// 'd' the sandbox's directory, 'm' a file that does not exist, 'b', 'c' or
+// 'w' the file of that switch (so that two switches can name one file), any
+// other the switch's own file. Other entries and empty values stay as they
+// are.
 std::string confineFileSwitch(std::string entry);
 
 using reliability::readFile;
@@ -108,9 +110,9 @@ std::string runCall(BubbleFinder& finder, const std::vector<std::string>& entrie
                     const void* hostSectors, bool withoutSwitches = false);
 
 // Runs one call as runCall does and checks everything about it: its text
-// (checkOutcome), the "-b" file it names (as it was after a message,
-// complete after a result text), no file descriptor left open and nothing
-// left in the sandbox but its own files. Removes a file that the call made
+// (checkOutcome), the sandbox's files (the one "-b" names complete after a
+// result text, every other as it was), no file descriptor left open and
+// nothing left in the sandbox but its own files. Removes a file that the call made
 // under the missing name. Returns the text.
 std::string checkedCall(BubbleFinder& finder, const std::vector<std::string>& entries,
                         const void* hostSectors, bool withoutSwitches = false);

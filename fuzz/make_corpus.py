@@ -62,6 +62,7 @@ SWITCHES = {
     "bubble_check": [b"-x20", b"-m15", b"-e10"],
     "files": [b"-bfile", b"-cfile", b"-wfile"],
     "missing_files": [b"-bmissing", b"-cmissing"],
+    "shared_file": [b"-bfile", b"-cb", b"-u"],
     "directories": [b"-bdir", b"-wdir"],
     "empty_names": [b"-c", b"-w", b"-c"],
     "ignored": [b"-sanything", b"-o%d%s"],
@@ -127,6 +128,7 @@ WHOLE_CALLS = {
     "rejected_value_stays": whole_call([b"-e0", b"%", b"-m2", b"%", b"-mabc", b"%", b"-t"],
                                        HOST_PATH),
     "header_count_stays": whole_call([b"-cfile", b"%", b"-m6"], HOST_PATH, None, PATH_FILE),
+    "one_file_for_all": whole_call([b"-bb", b"-cb", b"-wb"], HOST_PATH, PATH_FILE),
     "seven_warps": whole_call([b"-cfile"], {1: [2, 10]}, None, binary_file(100, {1: [3, 4, 5, 6, 7]})),
 }
 
