@@ -10,12 +10,13 @@ namespace {
 // allocation of their own.
 size_t gLive = 0;
 size_t gCount = 0;
-size_t gFailAt = 0;  // 0: nothing armed
+size_t gFailAt = 0;     // 0: nothing armed
+size_t gFailFrom = 0;   // 0: no size fails
 bool gFailed = false;
 
 void* allocate(size_t size, size_t alignment) {
   ++gCount;
-  if (gFailAt != 0 && gCount == gFailAt) {
+  if ((gFailAt != 0 && gCount == gFailAt) || (gFailFrom != 0 && size >= gFailFrom)) {
     gFailed = true;
     return nullptr;
   }
@@ -52,9 +53,16 @@ void failAllocation(size_t n) {
   gFailed = false;
 }
 
+void failAllocationsOf(size_t bytes) {
+  gCount = 0;
+  gFailFrom = bytes;
+  gFailed = false;
+}
+
 void disarm() {
   gCount = 0;
   gFailAt = 0;
+  gFailFrom = 0;
 }
 
 bool allocationFailed() { return gFailed; }

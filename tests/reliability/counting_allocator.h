@@ -21,6 +21,10 @@ bool allocationFailed();
 // How many allocations were made since the last failAllocation() or disarm().
 size_t allocationsSinceArming();
 
+// Makes every allocation of at least `bytes` fail until disarm(), as when
+// memory runs out for large blocks only.
+void failAllocationsOf(size_t bytes);
+
 // Blocks allocated and not yet released.
 size_t liveBlocks();
 
@@ -31,6 +35,18 @@ class ScopedAllocationFailure {
   ~ScopedAllocationFailure() { disarm(); }
   ScopedAllocationFailure(const ScopedAllocationFailure&) = delete;
   ScopedAllocationFailure& operator=(const ScopedAllocationFailure&) = delete;
+};
+
+// Fails every allocation of at least `bytes` for the length of one scope;
+// 0 fails nothing.
+class ScopedLargeAllocationFailure {
+ public:
+  explicit ScopedLargeAllocationFailure(size_t bytes) {
+    if (bytes != 0) failAllocationsOf(bytes);
+  }
+  ~ScopedLargeAllocationFailure() { disarm(); }
+  ScopedLargeAllocationFailure(const ScopedLargeAllocationFailure&) = delete;
+  ScopedLargeAllocationFailure& operator=(const ScopedLargeAllocationFailure&) = delete;
 };
 
 }  // namespace bubblefinder::reliability

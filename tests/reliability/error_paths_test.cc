@@ -28,6 +28,8 @@ struct ErrorPath {
   std::string message;  // "@name" likewise
   // Largest file the call may write, in bytes; 0 for no limit.
   rlim_t fileSizeLimit = 0;
+  // Smallest allocation that fails, in bytes; 0 for none.
+  size_t failAllocationsOf = 0;
 };
 
 // The files every case can name, all in one scratch directory:
@@ -36,6 +38,7 @@ struct ErrorPath {
 //   other.bin    200 sectors (a count that differs from good.bin)
 //   badmagic.bin a first magic number of 0
 //   short.bin    a header of 100 sectors and 10 records
+//   claims.bin   a header of 65,535 sectors and 10 records
 //   above.bin    sector 5 warps to 101, beyond its 100 sectors
 //   six.bin      sector 1 warps to 2..7
 //   seventh.bin  sector 1 warps to 8
@@ -50,6 +53,7 @@ class ErrorPathTest : public ::testing::TestWithParam<ErrorPath> {
               BinaryFile(100).warp(20, 21).warp(21, 20).warp(21, 22).warp(22, 21).bytes());
     writeFile(dir_.path("big.bin"), BinaryFile(1000).bytes());
     writeFile(dir_.path("other.bin"), BinaryFile(200).bytes());
+    writeFile(dir_.path("claims.bin"), BinaryFile(65535).records(10).bytes());
     writeFile(dir_.path("badmagic.bin"), BinaryFile(100).magic(0).bytes());
     writeFile(dir_.path("short.bin"), BinaryFile(100).records(10).bytes());
     writeFile(dir_.path("above.bin"), BinaryFile(100).warp(5, 101).bytes());
@@ -136,6 +140,7 @@ TEST_P(ErrorPathTest, EndsWithItsMessageAndLeavesNothingBehind) {
     SilentConsole console;
     BubbleFinder finder(console);
     const FileSizeLimit limit(path.fileSizeLimit);
+    const ScopedLargeAllocationFailure failure(path.failAllocationsOf);
     // Copied within the room made above, so that the text adds no block.
     text.assign(runCall(finder, entries, host_.data()));
   }
@@ -192,6 +197,9 @@ const ErrorPath kErrorPaths[] = {
     // A map of 65,535 sectors overflows the buffer: a record's write fails.
     {"BinaryFileWriteFailsOnARecord", {"-b@new.bin", "-n65535", "-u"},
      "ERROR: Error writing to binary sector file", 4096},
+    // The table of 65,535 sectors cannot be had; smaller blocks still can.
+    {"HeaderResizeOutOfMemory", {"-b@claims.bin", "-c@claims.bin"}, "Out of Memory", 0, 1 << 20},
+    {"LoadingStepResizeOutOfMemory", {"-n65535", "-w@course.txt"}, "Out of Memory", 0, 1 << 20},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryFailure, ErrorPathTest, ::testing::ValuesIn(kErrorPaths),
