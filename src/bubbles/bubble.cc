@@ -11,11 +11,15 @@ Bubble::Bubble(const BubbleLimits& limits) : limits_(&limits) {
   }
 }
 
-Bubble Bubble::fromSeed(const BubbleLimits& limits, uint16_t seed) {
-  Bubble bubble(limits);
-  bubble.sectors_.push_back(seed);
-  bubble.entrances_.push_back(seed);
-  return bubble;
+Bubble::Bubble(const BubbleLimits& limits, std::span<const uint16_t> sectors,
+               std::span<const uint16_t> entrances, size_t oneWayExitCount, uint8_t outsideEntry)
+    : limits_(&limits), oneWayExitCount_(oneWayExitCount), outsideEntry_(outsideEntry) {
+  if (limits.preallocate) {
+    sectors_.reserve(std::max(limits.maxSectorCount, sectors.size()));
+    entrances_.reserve(std::max(limits.maxEntranceCount, entrances.size()));
+  }
+  sectors_.assign(sectors.begin(), sectors.end());
+  entrances_.assign(entrances.begin(), entrances.end());
 }
 
 Bubble::Bubble(const Bubble& other)

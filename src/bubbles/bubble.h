@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,9 @@ struct BubbleLimits {
 class Bubble {
  public:
   explicit Bubble(const BubbleLimits& limits);
-  // A candidate of the search: the seed as its only sector and its only
-  // entrance, whatever the entrance limit.
-  static Bubble fromSeed(const BubbleLimits& limits, uint16_t seed);
+  // A bubble recorded by the search, with the given contents as they stand.
+  Bubble(const BubbleLimits& limits, std::span<const uint16_t> sectors,
+         std::span<const uint16_t> entrances, size_t oneWayExitCount, uint8_t outsideEntry);
   // A copy has arrays of exactly its contents, or full-size ones when the
   // limits preallocate.
   Bubble(const Bubble& other);

@@ -1,7 +1,9 @@
 #include "search/bubble_search.h"
 
 #include <algorithm>
-#include <utility>
+#include <memory>
+#include <span>
+#include <optional>
 
 namespace bubblefinder {
 namespace {
@@ -9,13 +11,6 @@ namespace {
 constexpr int kSpaceBar = 32;
 
 }  // namespace
-
-std::string fullListMessage(uint32_t maxBubbles) {
-  return "\n\nMaximum bubbles (" + std::to_string(maxBubbles) +
-         ") exceeded, terminating search.\n\n"
-         "Either adjust parameters to find less bubbles, or use the\n"
-         "/R switch to reserve more storage.\n";
-}
 
 BubbleLimits bubbleLimits(const SearchSettings& settings) {
   BubbleLimits limits;
@@ -25,28 +20,46 @@ BubbleLimits bubbleLimits(const SearchSettings& settings) {
   return limits;
 }
 
+std::string fullListMessage(uint32_t maxBubbles) {
+  return "\n\nMaximum bubbles (" + std::to_string(maxBubbles) +
+         ") exceeded, terminating search.\n\n"
+         "Either adjust parameters to find less bubbles, or use the\n"
+         "/R switch to reserve more storage.\n";
+}
+
 BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
                            const BubbleLimits& limits, Console& console)
-    : map_(map), settings_(settings), console_(console), limits_(limits) {
-  outsideSectors.reserve(kMaxOutWarps);
+    : graph_(map, settings),
+      settings_(settings),
+      console_(console),
+      limits_(limits),
+      sizeLimit_(limits.maxSectorCount),
+      minSectors_(settings.minSectors),
+      maxEntrances_(settings.maxEntrances),
+      oneWayEntryMode_(settings.oneWayEntryMode != 0),
+      sectors_(limits.maxSectorCount + 1, 0),
+      stamp_(size_t{settings.totalSectors} + 1, 0) {
+  // A candidate never holds more than the size limit, and takeIn() writes
+  // one place past the sectors in use.
+  entrances_.reserve(size_t{settings.maxEntrances} + 1);
 }
 
 void BubbleSearch::searchBubbles(BubbleList& found) {
   const std::unique_ptr<KeyWatch> keys = console_.watchKeys();
-  const uint32_t n = settings_.totalSectors;
-  for (seedIndex = 0; seedIndex < n; ++seedIndex) {
+  const uint32_t n = graph_.sectorCount();
+  for (uint32_t seedIndex = 0; seedIndex < n; ++seedIndex) {
     if (keyCheckStops(*keys)) return;
-    seedSector = static_cast<uint16_t>(seedIndex + 1);
-    seedWarpCount = map_.sector(seedSector).outCount();
-    const uint32_t allBits = (1u << seedWarpCount) - 1;
+    seedSector_ = static_cast<uint16_t>(seedIndex + 1);
+    seedWarpCount_ = graph_.sector(seedSector_).outCount;
+    const uint32_t allBits = (1u << seedWarpCount_) - 1;
     if (settings_.singleNeighbourMode != 0) {
-      for (subsetMask = 0; subsetMask < seedWarpCount; ++subsetMask) {
-        if (!seedCandidate(allBits & ~(1u << subsetMask), found)) return;
+      for (uint32_t inside = 0; inside < seedWarpCount_; ++inside) {
+        if (!seedCandidate(allBits & ~(1u << inside), found)) return;
       }
     } else {
-      if (seedWarpCount < 2) continue;
-      subsetLimit = 1u << seedWarpCount;
-      for (subsetMask = 1; subsetMask + 1 < subsetLimit; ++subsetMask) {
+      if (seedWarpCount_ < 2) continue;
+      const uint32_t subsetLimit = 1u << seedWarpCount_;
+      for (uint32_t subsetMask = 1; subsetMask + 1 < subsetLimit; ++subsetMask) {
         if (!seedCandidate(subsetMask, found)) return;
       }
     }
@@ -63,123 +76,143 @@ bool BubbleSearch::keyCheckStops(KeyWatch& keys) const {
   return false;
 }
 
+bool BubbleSearch::addSector(uint16_t sector) {
+  if (sectorCount_ + 1 > sizeLimit_) return false;
+  stamp_[sector] = memberStamp_;
+  sectors_[sectorCount_++] = sector;
+  return true;
+}
+
+void BubbleSearch::startGeneration() {
+  memberStamp_ = static_cast<uint16_t>(memberStamp_ + 2);
+  outsideStamp_ = static_cast<uint16_t>(outsideStamp_ + 2);
+  if (memberStamp_ == 1) {
+    // The stamps went once round their range: start them afresh.
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    memberStamp_ = 3;
+    outsideStamp_ = 2;
+  }
+}
+
 bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
-  candidate.emplace(Bubble::fromSeed(limits_, seedSector));
-  outsideSectors.clear();
-  const auto warps = map_.sector(seedSector).outWarps();
-  for (neighbourIndex = 0; neighbourIndex < seedWarpCount; ++neighbourIndex) {
-    const uint16_t target = warps[neighbourIndex].sector;
-    if ((outsideBits >> neighbourIndex) & 1u) {
-      outsideSectors.push_back(target);
+  ++candidatesSeeded_;
+  startGeneration();
+  oneWayExits_ = 0;
+  outsideEntry_ = 0;
+  stamp_[seedSector_] = memberStamp_;
+  sectors_[0] = seedSector_;
+  sectorCount_ = 1;
+  const SearchGraph::Sector& seed = graph_.sector(seedSector_);
+  for (uint32_t j = 0; j < seedWarpCount_; ++j) {
+    const uint16_t target = seed.out[j];
+    if ((outsideBits >> j) & 1u) {
+      // The seed stays a member even when it is its own outside neighbour.
+      if (!contains(target)) stamp_[target] = outsideStamp_;
     } else {
       // A target refused for want of room is neither inside nor outside; the
       // first size test of the growth then abandons the candidate.
-      (void)candidate->addSector(target);
+      (void)addSector(target);
     }
   }
-  growPosition = 1;
+  growPosition_ = 1;
   return growCandidate(found);
 }
 
-bool BubbleSearch::expandable(const SectorRecord& sector) const {
-  if (settings_.exploredOnly != 0) return sector.explored != 0;
-  return sector.outCount() >= 1 || sector.explored != 0;
-}
-
-bool BubbleSearch::neighbourHasData(const SectorRecord& sector) const {
-  if (settings_.exploredOnly != 0) return sector.explored != 0;
-  return sector.outCount() >= 1;
-}
-
-bool BubbleSearch::isOutside(uint16_t sector) const {
-  return std::find(outsideSectors.begin(), outsideSectors.end(), sector) != outsideSectors.end();
-}
-
 bool BubbleSearch::growCandidate(BubbleList& found) {
-  previousSector = seedSector;
-  candidateValid = true;
-  growthDone = false;
-  // A candidate whose inside targets were all refused has nothing to expand.
-  if (growPosition >= candidate->sectorCount()) candidateValid = false;
-  while (candidateValid) {
-    currentSector = candidate->sectors()[growPosition];
-    if (!expandable(map_.sector(currentSector)) || !expandSector(previousSector, currentSector)) {
-      candidateValid = false;
+  uint16_t previous = seedSector_;
+  bool valid = growPosition_ < sectorCount_;
+  while (valid) {
+    const uint16_t current = sectors_[growPosition_];
+    if (!graph_.sector(current).expandable || !expandSector(previous, current)) {
+      valid = false;
       break;
     }
-    if (settings_.maxEntrances > 1 && !snapshotTest(found)) {
-      candidate.reset();
-      return false;
-    }
-    previousSector = currentSector;
-    ++growPosition;
-    if (growPosition >= candidate->sectorCount()) {
-      growthDone = true;
-      break;
-    }
+    if (maxEntrances_ > 1 && !snapshotTest(found)) return false;
+    previous = current;
+    if (++growPosition_ >= sectorCount_) break;
   }
-  bool listRoom = true;
-  if (candidateValid && candidate->sectorCount() > settings_.minSectors) {
-    listRoom = accept(std::move(*candidate), found);
-  }
-  candidate.reset();
-  return listRoom;
+  if (valid && sectorCount_ > minSectors_) return accept(sectorCount_, found);
+  return true;
 }
 
-bool BubbleSearch::expandSector(uint16_t previous, uint16_t sector) {
-  const SectorRecord& s = map_.sector(sector);
-  const size_t limit = limits_.maxSectorCount;
-  if (candidate->sectorCount() + s.outCount() > limit) return false;
-  for (const WarpEntry& warp : s.outWarps()) {
-    const uint16_t target = warp.sector;
-    if (!neighbourHasData(map_.sector(target))) return false;
-    if (warp.oneWay != 0) {
-      candidate->addOneWayExit(sector);
+// The sector expanded just before is always in the candidate already, so the
+// membership stamp alone decides what is new; a sector's stamp is either the
+// member stamp, the outside stamp, or stale, so testing it for "outside"
+// first decides as testing membership first would.
+bool BubbleSearch::expandSector(uint16_t /*previous*/, uint16_t sector) {
+  ++sectorsExpanded_;
+  const SearchGraph::Sector& s = graph_.sector(sector);
+  if (sectorCount_ + s.outCount > sizeLimit_) return false;
+  for (uint32_t k = 0; k < s.outCount; ++k) {
+    const uint16_t target = s.out[k];
+    if (!graph_.hasData(target)) return false;
+    if ((s.outOneWayBits >> k) & 1u) {
+      ++oneWayExits_;
       continue;
     }
-    if (target == previous || candidate->contains(target)) continue;
     if (isOutside(target)) return false;
-    (void)candidate->addSector(target);
+    takeIn(target);
   }
-  if (candidate->sectorCount() + s.inCount() > limit) return false;
-  for (const WarpEntry& warp : s.inWarps()) {
-    const uint16_t source = warp.sector;
-    if (source == previous || candidate->contains(source)) continue;
-    if (isOutside(source)) return false;
-    if (settings_.oneWayEntryMode != 0) {
-      candidate->markOutsideEntry();
-    } else {
-      (void)candidate->addSector(source);
+  if (sectorCount_ + s.inCount > sizeLimit_) return false;
+  const std::span<const uint16_t> sources = graph_.inSources(sector);
+  if (oneWayEntryMode_) {
+    for (const uint16_t source : sources) {
+      if (isOutside(source)) return false;
+      if (!contains(source)) outsideEntry_ = 1;
     }
+    return true;
+  }
+  for (const uint16_t source : sources) {
+    if (isOutside(source)) return false;
+    takeIn(source);
   }
   return true;
 }
 
 bool BubbleSearch::snapshotTest(BubbleList& found) {
-  const size_t p = growPosition;
-  const size_t n = candidate->sectorCount();
+  const size_t p = growPosition_;
+  const size_t n = sectorCount_;
   const size_t entrances = n - p;
   const double weighted = static_cast<double>(entrances) *
                           static_cast<double>(settings_.entranceMultiplier);
   if (!(weighted < static_cast<double>(p + 1))) return true;
-  if (!(p + 1 > settings_.minSectors)) return true;
-  if (!(n - p - 1 < settings_.maxEntrances)) return true;
-  snapshot.emplace(*candidate);
-  for (entrancePosition = p + 1; entrancePosition < n; ++entrancePosition) {
-    (void)snapshot->addEntrance(snapshot->sectors()[entrancePosition]);
-  }
-  const bool listRoom = accept(std::move(*snapshot), found);
-  snapshot.reset();
-  return listRoom;
+  if (!(p + 1 > minSectors_)) return true;
+  if (!(n - p - 1 < maxEntrances_)) return true;
+  return accept(p + 1, found);
 }
 
-bool BubbleSearch::accept(Bubble&& bubble, BubbleList& found) {
-  if (settings_.oneWayEntryMode != 0 && !bubble.hasOneWayEntry(map_)) return true;
+bool BubbleSearch::hasOneWayEntry(size_t firstUnexpanded) const {
+  if (outsideEntry_ == 0) return false;
+  const std::span<const uint16_t> sectors = candidateSectors();
+  const auto unexpanded = sectors.subspan(firstUnexpanded);
+  auto isEntrance = [this, unexpanded](uint16_t sector) {
+    return sector == seedSector_ ||
+           std::find(unexpanded.begin(), unexpanded.end(), sector) != unexpanded.end();
+  };
+  for (size_t i = 1; i < sectors.size(); ++i) {
+    const uint16_t sector = sectors[i];
+    if (isEntrance(sector)) continue;
+    const std::span<const uint16_t> sources = graph_.inSources(sector);
+    const std::span<const uint8_t> oneWay = graph_.inOneWay(sector);
+    for (size_t k = 0; k < sources.size(); ++k) {
+      if (oneWay[k] != 0 && !contains(sources[k])) return true;
+    }
+  }
+  return false;
+}
+
+bool BubbleSearch::accept(size_t firstUnexpanded, BubbleList& found) {
+  if (oneWayEntryMode_ && !hasOneWayEntry(firstUnexpanded)) return true;
   if (found.full()) {
     console_.write(fullListMessage(settings_.maxBubbles));
     return false;
   }
-  found.append(std::move(bubble));
+  entrances_.assign(1, seedSector_);
+  for (size_t i = firstUnexpanded; i < sectorCount_; ++i) {
+    if (entrances_.size() == limits_.maxEntranceCount) break;
+    entrances_.push_back(sectors_[i]);
+  }
+  found.append(Bubble(limits_, candidateSectors(), entrances_, oneWayExits_, outsideEntry_));
   return true;
 }
 

@@ -4,21 +4,27 @@
 #define BUBBLEFINDER_SEARCH_BUBBLE_SEARCH_H_
 
 #include <cstdint>
-#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "bubbles/bubble.h"
 #include "bubbles/bubble_list.h"
 #include "entry/settings.h"
 #include "platform/console.h"
+#include "search/search_graph.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {
 
-// One search over a loaded, one-way-marked map. Holds the cursor state of
-// the search for its own length; reads the map and the settings, and appends
-// accepted bubbles to the found list it is given. Running out of memory
-// throws std::bad_alloc, leaving the found list valid.
+// One search over a loaded, one-way-marked map. Owns the cursor state of the
+// search and the working candidate; appends accepted bubbles to the found
+// list it is given. The candidate lives in buffers reused from one candidate
+// to the next: whether a sector is in the candidate or one of the seed's
+// outside neighbours is a per-sector stamp, cleared in O(1) for each
+// candidate by a new generation, so only a recorded bubble needs memory of
+// its own. Running out of memory throws
+// std::bad_alloc, leaving the found list valid.
 // REQUIRES: map, settings and console outlive the search, and the limits
 // outlive every bubble it finds; markOneWayWarps has run on the map.
 class BubbleSearch {
@@ -29,6 +35,10 @@ class BubbleSearch {
   // Walks seeds 1..totalSectors, stopping early on the space bar or a full
   // found list; the bubbles found until then stay in `found`.
   void searchBubbles(BubbleList& found);
+
+  // Work done so far, for measuring cost per unit of work.
+  uint64_t candidatesSeeded() const { return candidatesSeeded_; }
+  uint64_t sectorsExpanded() const { return sectorsExpanded_; }
 
  private:
   bool keyCheckStops(KeyWatch& keys) const;
@@ -41,34 +51,63 @@ class BubbleSearch {
   bool expandSector(uint16_t previous, uint16_t sector);
   // False when the snapshot test met a full found list.
   bool snapshotTest(BubbleList& found);
-  // Records the bubble unless oneWayEntryMode asks for a one-way entry that
-  // it lacks. False, printing the full-list message, when the list is full.
-  bool accept(Bubble&& bubble, BubbleList& found);
+  // Records the candidate as it stands, with the seed and the sectors from
+  // `firstUnexpanded` on as its entrances, unless oneWayEntryMode asks for a
+  // one-way entry that it lacks. False, printing the full-list message, when
+  // the list is full.
+  bool accept(size_t firstUnexpanded, BubbleList& found);
+  // Whether a one-way warp from outside enters a sector of the candidate that
+  // is neither the seed nor one of the sectors from `firstUnexpanded` on.
+  bool hasOneWayEntry(size_t firstUnexpanded) const;
 
-  bool expandable(const SectorRecord& sector) const;
-  bool neighbourHasData(const SectorRecord& sector) const;
-  bool isOutside(uint16_t sector) const;
+  bool addSector(uint16_t sector);
+  // Takes the sector in unless it is in already. REQUIRES: it is not one of
+  // the seed's outside neighbours, and there is room for one more sector.
+  void takeIn(uint16_t sector) {
+    const bool isNew = stamp_[sector] != memberStamp_;
+    sectors_[sectorCount_] = sector;
+    sectorCount_ += isNew ? 1 : 0;
+    stamp_[sector] = memberStamp_;
+  }
+  std::span<const uint16_t> candidateSectors() const { return {sectors_.data(), sectorCount_}; }
+  bool contains(uint16_t sector) const { return stamp_[sector] == memberStamp_; }
+  bool isOutside(uint16_t sector) const { return stamp_[sector] == outsideStamp_; }
+  void startGeneration();
 
-  const SectorMap& map_;
+  const SearchGraph graph_;
   const SearchSettings& settings_;
   Console& console_;
   const BubbleLimits& limits_;
+  const size_t sizeLimit_;
+  const uint16_t minSectors_;
+  const uint8_t maxEntrances_;
+  const bool oneWayEntryMode_;
 
-  std::vector<uint16_t> outsideSectors;
-  uint32_t seedIndex = 0;
-  uint32_t neighbourIndex = 0;
-  uint16_t seedSector = 0;
-  uint16_t previousSector = 0;
-  size_t growPosition = 0;
-  size_t entrancePosition = 0;
-  uint16_t currentSector = 0;
-  uint8_t seedWarpCount = 0;
-  uint32_t subsetLimit = 0;
-  std::optional<Bubble> candidate;
-  std::optional<Bubble> snapshot;
-  uint32_t subsetMask = 0;
-  bool candidateValid = false;
-  bool growthDone = false;
+  // The candidate: its sectors in order of entry (the work list, of which the
+  // first sectorCount_ are in use), the number of its one-way exits and its
+  // outside-entry mark.
+  std::vector<uint16_t> sectors_;
+  size_t sectorCount_ = 0;
+  size_t oneWayExits_ = 0;
+  uint8_t outsideEntry_ = 0;
+  std::vector<uint16_t> entrances_;  // scratch for recording a bubble
+
+  // Per sector: memberStamp_ once it has joined the current candidate,
+  // outsideStamp_ while it is one of the seed's outside neighbours. Both
+  // change with every candidate; a member never needs its outside mark, since
+  // membership is always tested first.
+  // 16 bits keep the array small enough for the cache; it is cleared once
+  // every 32,767 candidates, when the stamps go round.
+  std::vector<uint16_t> stamp_;
+  uint16_t memberStamp_ = 1;
+  uint16_t outsideStamp_ = 0;
+
+  uint16_t seedSector_ = 0;
+  uint8_t seedWarpCount_ = 0;
+  size_t growPosition_ = 0;
+
+  uint64_t candidatesSeeded_ = 0;
+  uint64_t sectorsExpanded_ = 0;
 };
 
 // The limits of the bubbles of a search with these settings.

@@ -1,0 +1,361 @@
+// Checks the search and the filter against plain, literal versions of the
+// same algorithms kept here: linear membership scans, a fresh candidate and
+// outside list for every mask, and the pairwise filter. Many seeded random
+// maps and settings must give identical found lists, filtered lists and
+// texts.
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bubbles/bubble.h"
+#include "bubbles/bubble_list.h"
+#include "entry/settings.h"
+#include "search/bubble_search.h"
+#include "search/one_way_marks.h"
+#include "sectors/sector_map.h"
+#include "testing/fake_console.h"
+
+namespace bubblefinder {
+namespace {
+
+// A bubble of the literal search, compared field by field.
+struct PlainBubble {
+  std::vector<uint16_t> sectors;
+  std::vector<uint16_t> entrances;
+  size_t oneWayExits = 0;
+  uint8_t outsideEntry = 0;
+
+  bool contains(uint16_t s) const {
+    return std::find(sectors.begin(), sectors.end(), s) != sectors.end();
+  }
+  bool isEntrance(uint16_t s) const {
+    return std::find(entrances.begin(), entrances.end(), s) != entrances.end();
+  }
+};
+
+// The search written straight from its description, without any of the
+// fast paths.
+class PlainSearch {
+ public:
+  PlainSearch(const SectorMap& map, const SearchSettings& settings)
+      : map_(map), settings_(settings) {}
+
+  std::vector<PlainBubble> run() {
+    for (uint32_t i = 0; i < settings_.totalSectors && !full_; ++i) {
+      seed_ = static_cast<uint16_t>(i + 1);
+      const auto warps = map_.sector(seed_).outWarps();
+      const uint32_t d = static_cast<uint32_t>(warps.size());
+      std::vector<uint32_t> outsideMasks;
+      if (settings_.singleNeighbourMode != 0) {
+        for (uint32_t k = 0; k < d; ++k) outsideMasks.push_back(((1u << d) - 1) & ~(1u << k));
+      } else if (d >= 2) {
+        for (uint32_t m = 1; m + 1 < (1u << d); ++m) outsideMasks.push_back(m);
+      }
+      for (uint32_t mask : outsideMasks) {
+        candidate_ = PlainBubble{{seed_}, {seed_}, 0, 0};
+        outside_.clear();
+        for (uint32_t j = 0; j < d; ++j) {
+          if ((mask >> j) & 1u) {
+            outside_.push_back(warps[j].sector);
+          } else if (candidate_.sectors.size() + 1 <= limit()) {
+            candidate_.sectors.push_back(warps[j].sector);
+          }
+        }
+        grow();
+        if (full_) break;
+      }
+    }
+    return found_;
+  }
+
+ private:
+  size_t limit() const { return size_t{settings_.maxSectors} + settings_.maxEntrances; }
+  bool outside(uint16_t s) const {
+    return std::find(outside_.begin(), outside_.end(), s) != outside_.end();
+  }
+  bool expandable(const SectorRecord& r) const {
+    return settings_.exploredOnly ? r.explored != 0 : (r.outCount() >= 1 || r.explored != 0);
+  }
+  bool neighbourOk(const SectorRecord& r) const {
+    return settings_.exploredOnly ? r.explored != 0 : r.outCount() >= 1;
+  }
+
+  bool hasOneWayEntry(const PlainBubble& b) const {
+    if (b.outsideEntry == 0) return false;
+    for (size_t i = 1; i < b.sectors.size(); ++i) {
+      if (!b.entrances.empty() && b.isEntrance(b.sectors[i])) continue;
+      for (const WarpEntry& w : map_.sector(b.sectors[i]).inWarps()) {
+        if (w.oneWay != 0 && !b.contains(w.sector)) return true;
+      }
+    }
+    return false;
+  }
+
+  void record(const PlainBubble& b) {
+    if (settings_.oneWayEntryMode != 0 && !hasOneWayEntry(b)) return;
+    if (found_.size() >= settings_.maxBubbles) {
+      full_ = true;
+      return;
+    }
+    found_.push_back(b);
+  }
+
+  bool expand(uint16_t previous, uint16_t s) {
+    const SectorRecord& r = map_.sector(s);
+    PlainBubble& c = candidate_;
+    if (c.sectors.size() + r.outCount() > limit()) return false;
+    for (const WarpEntry& w : r.outWarps()) {
+      if (!neighbourOk(map_.sector(w.sector))) return false;
+      if (w.oneWay != 0) {
+        ++c.oneWayExits;
+        continue;
+      }
+      if (w.sector == previous || c.contains(w.sector)) continue;
+      if (outside(w.sector)) return false;
+      c.sectors.push_back(w.sector);
+    }
+    if (c.sectors.size() + r.inCount() > limit()) return false;
+    for (const WarpEntry& w : r.inWarps()) {
+      if (w.sector == previous || c.contains(w.sector)) continue;
+      if (outside(w.sector)) return false;
+      if (settings_.oneWayEntryMode != 0) {
+        c.outsideEntry = 1;
+      } else {
+        c.sectors.push_back(w.sector);
+      }
+    }
+    return true;
+  }
+
+  void grow() {
+    uint16_t previous = seed_;
+    size_t position = 1;
+    bool valid = position < candidate_.sectors.size();
+    while (valid) {
+      const uint16_t current = candidate_.sectors[position];
+      if (!expandable(map_.sector(current)) || !expand(previous, current)) {
+        valid = false;
+        break;
+      }
+      if (settings_.maxEntrances > 1) {
+        const size_t p = position;
+        const size_t n = candidate_.sectors.size();
+        if (static_cast<double>(n - p) * static_cast<double>(settings_.entranceMultiplier) <
+                static_cast<double>(p + 1) &&
+            p + 1 > settings_.minSectors && n - p - 1 < settings_.maxEntrances) {
+          PlainBubble snapshot = candidate_;
+          for (size_t e = p + 1; e < n; ++e) {
+            if (snapshot.entrances.size() + 1 <= settings_.maxEntrances) {
+              snapshot.entrances.push_back(snapshot.sectors[e]);
+            }
+          }
+          record(snapshot);
+          if (full_) return;
+        }
+      }
+      previous = current;
+      if (++position >= candidate_.sectors.size()) break;
+    }
+    if (valid && candidate_.sectors.size() > settings_.minSectors) record(candidate_);
+  }
+
+  const SectorMap& map_;
+  const SearchSettings& settings_;
+  std::vector<PlainBubble> found_;
+  PlainBubble candidate_;
+  std::vector<uint16_t> outside_;
+  uint16_t seed_ = 0;
+  bool full_ = false;
+};
+
+bool plainEquals(const Bubble& a, const Bubble& b) {
+  return a.sectorCount() == b.sectorCount() && a.oneWayExitCount() == b.oneWayExitCount() &&
+         a.entranceCount() == b.entranceCount() && a.outsideEntry() == b.outsideEntry() &&
+         a.sectors() == b.sectors();
+}
+
+bool plainCovers(const Bubble& a, const Bubble& b) {
+  if (a.sectorCount() < b.sectorCount()) return false;
+  for (uint16_t s : b.sectors()) {
+    if (std::find(a.sectors().begin(), a.sectors().end(), s) == a.sectors().end()) return false;
+  }
+  return a.entranceCount() <= b.entranceCount();
+}
+
+// The pairwise filter: the indices of the bubbles it keeps.
+std::vector<size_t> plainFilter(const BubbleList& found) {
+  std::vector<size_t> kept;
+  const size_t n = found.size();
+  for (size_t i = 0; i < n; ++i) {
+    bool dropped = false;
+    for (size_t j = 0; j < n && !dropped; ++j) {
+      if (j == i) continue;
+      if (plainEquals(found[i], found[j])) {
+        dropped = j > i;
+      } else {
+        dropped = plainCovers(found[j], found[i]);
+      }
+    }
+    if (!dropped) kept.push_back(i);
+  }
+  return kept;
+}
+
+// A random map: `sectors` sectors in a few loose clusters, mostly two-way
+// warps, some one-way, some sectors without data.
+void randomMap(SectorMap& map, uint16_t sectors, std::mt19937& rng) {
+  map.resize(sectors);
+  auto pick = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  for (uint32_t s = 1; s <= sectors; ++s) {
+    map.sector(static_cast<uint16_t>(s)).explored = pick(40) != 0 ? 1 : 0;
+    if (pick(12) == 0) continue;  // no data
+    const uint32_t warps = 1 + pick(3);
+    for (uint32_t k = 0; k < warps; ++k) {
+      const uint32_t span = pick(4) == 0 ? sectors : 8;
+      const auto to = static_cast<uint16_t>(1 + (s - 1 + pick(span) + sectors - span / 2) % sectors);
+      if (!map.addWarp(static_cast<uint16_t>(s), to)) continue;
+      if (pick(5) != 0) (void)map.addWarp(to, static_cast<uint16_t>(s));
+    }
+  }
+}
+
+void expectSame(const BubbleList& fast, const std::vector<PlainBubble>& plain) {
+  ASSERT_EQ(fast.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    SCOPED_TRACE("bubble " + std::to_string(i));
+    EXPECT_EQ(fast[i].sectors(), plain[i].sectors);
+    EXPECT_EQ(fast[i].entrances(), plain[i].entrances);
+    EXPECT_EQ(fast[i].oneWayExitCount(), plain[i].oneWayExits);
+    EXPECT_EQ(fast[i].outsideEntry(), plain[i].outsideEntry);
+  }
+}
+
+struct Settings {
+  const char* name;
+  SearchSettings settings;
+};
+
+std::vector<Settings> settingsTable() {
+  std::vector<Settings> table;
+  auto add = [&table](const char* name, auto change) {
+    SearchSettings s;
+    s.totalSectors = 300;
+    s.maxBubbles = 1000000;
+    change(s);
+    table.push_back({name, s});
+  };
+  add("defaults", [](SearchSettings&) {});
+  add("-e3", [](SearchSettings& s) { s.maxEntrances = 3; });
+  add("-e3 -z2.5", [](SearchSettings& s) { s.maxEntrances = 3; s.entranceMultiplier = 2.5f; });
+  add("-e5 -m2 -x12", [](SearchSettings& s) { s.maxEntrances = 5; s.minSectors = 2; s.maxSectors = 12; });
+  add("-t", [](SearchSettings& s) { s.singleNeighbourMode = 1; });
+  add("-a", [](SearchSettings& s) { s.exploredOnly = 1; });
+  add("-f -e2", [](SearchSettings& s) { s.oneWayEntryMode = 1; s.maxEntrances = 2; });
+  add("-g -e3", [](SearchSettings& s) { s.preallocationMode = 1; s.maxEntrances = 3; });
+  add("-r7 -e2", [](SearchSettings& s) { s.maxBubbles = 7; s.maxEntrances = 2; });
+  add("-e0 left by a rejected switch", [](SearchSettings& s) { s.maxEntrances = 0; });
+  return table;
+}
+
+TEST(SearchEquivalenceTest, RandomMapsGiveTheSameBubblesAndTexts) {
+  std::mt19937 rng(20261222);
+  for (const Settings& entry : settingsTable()) {
+    size_t foundInAllRounds = 0;
+    size_t keptInAllRounds = 0;
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(std::string(entry.name) + ", round " + std::to_string(round));
+      SectorMap map;
+      randomMap(map, entry.settings.totalSectors, rng);
+      markOneWayWarps(map, entry.settings.totalSectors);
+
+      testing::FakeConsole console;
+      const BubbleLimits limits = bubbleLimits(entry.settings);
+      BubbleList found(entry.settings.maxBubbles);
+      BubbleSearch(map, entry.settings, limits, console).searchBubbles(found);
+      const std::vector<PlainBubble> plain = PlainSearch(map, entry.settings).run();
+      expectSame(found, plain);
+
+      BubbleList filtered(entry.settings.maxBubbles);
+      found.filterInto(filtered);
+      std::string plainText = " ";
+      for (size_t i : plainFilter(found)) plainText += found[i].toText();
+      EXPECT_EQ(filtered.resultText(), plainText);
+      foundInAllRounds += found.size();
+      keptInAllRounds += filtered.size();
+    }
+    // The maps must exercise the setting, not pass by finding nothing.
+    EXPECT_GT(keptInAllRounds, 0u) << entry.name;
+    EXPECT_GT(foundInAllRounds, keptInAllRounds) << entry.name;
+  }
+}
+
+// A map large enough that the search's per-sector stamps go round their
+// range more than once.
+TEST(SearchEquivalenceTest, LongSearchesGiveTheSameBubbles) {
+  std::mt19937 rng(65535);
+  SearchSettings settings;
+  settings.totalSectors = 12000;
+  settings.maxBubbles = 1000000;
+  settings.maxEntrances = 2;
+  SectorMap map;
+  randomMap(map, settings.totalSectors, rng);
+  markOneWayWarps(map, settings.totalSectors);
+
+  testing::FakeConsole console;
+  const BubbleLimits limits = bubbleLimits(settings);
+  BubbleList found(settings.maxBubbles);
+  BubbleSearch search(map, settings, limits, console);
+  search.searchBubbles(found);
+  ASSERT_GT(search.candidatesSeeded(), 2u * 32768u);
+  ASSERT_GT(found.size(), 100u);
+  expectSame(found, PlainSearch(map, settings).run());
+}
+
+// Random bubble lists with many equal, reordered and nested bubbles, which
+// the search rarely makes so densely.
+TEST(SearchEquivalenceTest, FilterKeepsWhatThePairwiseFilterKeeps) {
+  std::mt19937 rng(7);
+  BubbleLimits limits;
+  limits.maxSectorCount = 64;
+  limits.maxEntranceCount = 8;
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    BubbleList found(1000);
+    std::vector<std::vector<uint16_t>> pool;
+    const size_t count = 1 + rng() % 60;
+    for (size_t b = 0; b < count; ++b) {
+      std::vector<uint16_t> sectors;
+      if (!pool.empty() && rng() % 2 == 0) {
+        sectors = pool[rng() % pool.size()];
+        switch (rng() % 4) {
+          case 0: std::shuffle(sectors.begin(), sectors.end(), rng); break;
+          case 1: if (sectors.size() > 1) sectors.pop_back(); break;
+          case 2: sectors.push_back(static_cast<uint16_t>(1 + rng() % 30)); break;
+          default: break;
+        }
+      } else {
+        const size_t size = rng() % 7;
+        for (size_t k = 0; k < size; ++k) sectors.push_back(static_cast<uint16_t>(1 + rng() % 30));
+      }
+      pool.push_back(sectors);
+      std::vector<uint16_t> entrances(sectors.begin(),
+                                      sectors.begin() + static_cast<long>(std::min<size_t>(sectors.size(), rng() % 3)));
+      found.append(Bubble(limits, sectors, entrances, rng() % 2, static_cast<uint8_t>(rng() % 2)));
+    }
+    BubbleList filtered(1000);
+    found.filterInto(filtered);
+    const std::vector<size_t> kept = plainFilter(found);
+    ASSERT_EQ(filtered.size(), kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) {
+      EXPECT_TRUE(plainEquals(filtered[k], found[kept[k]]));
+      EXPECT_EQ(filtered[k].entrances(), found[kept[k]].entrances());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bubblefinder
