@@ -42,6 +42,7 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
   // A candidate never holds more than the size limit, and takeIn() writes
   // one place past the sectors in use.
   entrances_.reserve(size_t{settings.maxEntrances} + 1);
+  recordedSectors_.reserve(sizeLimit_);
 }
 
 void BubbleSearch::searchBubbles(BubbleList& found) {
@@ -49,7 +50,7 @@ void BubbleSearch::searchBubbles(BubbleList& found) {
   const uint32_t n = graph_.sectorCount();
   for (uint32_t seedIndex = 0; seedIndex < n; ++seedIndex) {
     if (keyCheckStops(*keys)) return;
-    seedSector_ = static_cast<uint16_t>(seedIndex + 1);
+    seedSector_ = graph_.placeOf(static_cast<uint16_t>(seedIndex + 1));
     seedWarpCount_ = graph_.sector(seedSector_).outCount;
     const uint32_t allBits = (1u << seedWarpCount_) - 1;
     if (settings_.singleNeighbourMode != 0) {
@@ -207,12 +208,14 @@ bool BubbleSearch::accept(size_t firstUnexpanded, BubbleList& found) {
     console_.write(fullListMessage(settings_.maxBubbles));
     return false;
   }
-  entrances_.assign(1, seedSector_);
+  recordedSectors_.clear();
+  for (const uint16_t place : candidateSectors()) recordedSectors_.push_back(graph_.sectorAt(place));
+  entrances_.assign(1, recordedSectors_.front());
   for (size_t i = firstUnexpanded; i < sectorCount_; ++i) {
     if (entrances_.size() == limits_.maxEntranceCount) break;
-    entrances_.push_back(sectors_[i]);
+    entrances_.push_back(recordedSectors_[i]);
   }
-  found.append(Bubble(limits_, candidateSectors(), entrances_, oneWayExits_, outsideEntry_));
+  found.append(Bubble(limits_, recordedSectors_, entrances_, oneWayExits_, outsideEntry_));
   return true;
 }
 

@@ -83,14 +83,17 @@ class BubbleSearch {
   const uint8_t maxEntrances_;
   const bool oneWayEntryMode_;
 
-  // The candidate: its sectors in order of entry (the work list, of which the
-  // first sectorCount_ are in use), the number of its one-way exits and its
-  // outside-entry mark.
+  // The candidate: its sectors in order of entry, by their places in the
+  // graph (the work list, of which the first sectorCount_ are in use), the
+  // number of its one-way exits and its outside-entry mark. Every sector
+  // number below is a place too, but for those of the recorded bubbles.
   std::vector<uint16_t> sectors_;
   size_t sectorCount_ = 0;
   size_t oneWayExits_ = 0;
   uint8_t outsideEntry_ = 0;
-  std::vector<uint16_t> entrances_;  // scratch for recording a bubble
+  // Scratch for recording a bubble, by sector number.
+  std::vector<uint16_t> recordedSectors_;
+  std::vector<uint16_t> entrances_;
 
   // Per sector: memberStamp_ once it has joined the current candidate,
   // outsideStamp_ while it is one of the seed's outside neighbours. Both

@@ -2,30 +2,51 @@
 
 namespace bubblefinder {
 
+void SearchGraph::numberPlaces(const SectorMap& map, uint32_t n) {
+  placeOf_.assign(size_t{n} + 1, 0);
+  sectorAt_.assign(size_t{n} + 1, 0);
+  uint32_t placed = 0;
+  uint32_t visited = 0;  // sectorAt_[1..visited] have had their warps walked
+  auto place = [&](uint16_t sector) {
+    if (placeOf_[sector] != 0) return;
+    placeOf_[sector] = static_cast<uint16_t>(++placed);
+    sectorAt_[placed] = sector;
+  };
+  for (uint32_t start = 1; start <= n; ++start) {
+    place(static_cast<uint16_t>(start));
+    while (visited < placed) {
+      const SectorRecord& record = map.sector(sectorAt_[++visited]);
+      for (const WarpEntry& warp : record.outWarps()) place(warp.sector);
+      for (const WarpEntry& warp : record.inWarps()) place(warp.sector);
+    }
+  }
+}
+
 SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
     : sectors_(size_t{settings.totalSectors} + 1, Sector{}),
       hasData_(size_t{settings.totalSectors} + 1, 0) {
   const uint32_t n = settings.totalSectors;
   const bool exploredOnly = settings.exploredOnly != 0;
+  numberPlaces(map, n);
   size_t totalIn = 0;
   for (uint32_t s = 1; s <= n; ++s) totalIn += map.sector(static_cast<uint16_t>(s)).inCount();
   inSources_.reserve(totalIn);
   inOneWay_.reserve(totalIn);
-  for (uint32_t s = 1; s <= n; ++s) {
-    const SectorRecord& record = map.sector(static_cast<uint16_t>(s));
-    Sector& sector = sectors_[s];
+  for (uint32_t p = 1; p <= n; ++p) {
+    const SectorRecord& record = map.sector(sectorAt_[p]);
+    Sector& sector = sectors_[p];
     for (const WarpEntry& warp : record.outWarps()) {
       if (warp.oneWay != 0) sector.outOneWayBits |= static_cast<uint8_t>(1u << sector.outCount);
-      sector.out[sector.outCount++] = warp.sector;
+      sector.out[sector.outCount++] = placeOf_[warp.sector];
     }
     const bool explored = record.explored != 0;
     const bool hasWarps = record.outCount() >= 1;
     sector.expandable = (exploredOnly ? explored : (hasWarps || explored)) ? 1 : 0;
-    hasData_[s] = (exploredOnly ? explored : hasWarps) ? 1 : 0;
+    hasData_[p] = (exploredOnly ? explored : hasWarps) ? 1 : 0;
     sector.inBegin = static_cast<uint32_t>(inSources_.size());
     sector.inCount = static_cast<uint32_t>(record.inCount());
     for (const WarpEntry& warp : record.inWarps()) {
-      inSources_.push_back(warp.sector);
+      inSources_.push_back(placeOf_[warp.sector]);
       inOneWay_.push_back(warp.oneWay);
     }
   }

@@ -13,11 +13,14 @@
 
 namespace bubblefinder {
 
-// A read-only copy of a one-way-marked map, owned by one search. Sector s is
-// at index s. The incoming warps of all sectors share one array, and what the
-// growth step reads of a warp's far end (whether it has data) is a byte array
-// of its own, small enough to stay in the cache.
-
+// A read-only copy of a one-way-marked map, owned by one search, in which
+// every sector has a place: places 1..N number the sectors in breadth-first
+// order over their warps, so that sectors close on the map sit close in
+// memory while a candidate grows. Everything the graph holds is by place
+// (warp targets and sources too); sectorAt() and placeOf() translate. The
+// incoming warps of all sectors share one array, and what the growth step
+// reads of a warp's far end (whether it has data) is a byte array of its
+// own, small enough to stay in the cache. Warps keep their order.
 // REQUIRES: markOneWayWarps has run on the map it is built from.
 class SearchGraph {
  public:
@@ -34,6 +37,9 @@ class SearchGraph {
   SearchGraph(const SectorMap& map, const SearchSettings& settings);
 
   uint32_t sectorCount() const { return static_cast<uint32_t>(sectors_.size() - 1); }
+  uint16_t placeOf(uint16_t sector) const { return placeOf_[sector]; }
+  uint16_t sectorAt(uint16_t place) const { return sectorAt_[place]; }
+  // The sector at place s.
   const Sector& sector(uint16_t s) const { return sectors_[s]; }
   // Passes the neighbour test: may be the target of an expanded sector's warp.
   bool hasData(uint16_t s) const { return hasData_[s] != 0; }
@@ -46,7 +52,10 @@ class SearchGraph {
   }
 
  private:
+  void numberPlaces(const SectorMap& map, uint32_t n);
 
+  std::vector<uint16_t> placeOf_;
+  std::vector<uint16_t> sectorAt_;
   std::vector<Sector> sectors_;
   std::vector<uint8_t> hasData_;
   std::vector<uint16_t> inSources_;
