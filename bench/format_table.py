@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Prints the benchmark suite's JSON results as one readable table.
 
-Usage: format_table.py RESULTS.json [--rss RSS.json] [--baseline BASELINE.json]
+Usage: format_table.py RESULTS.json... [--rss RSS.json] [--baseline BASELINE.json]
+                       [--save MERGED.json]
 
-With --baseline, the times of the same benchmarks in an earlier run (for
-example bench/baseline.json) are printed beside the current ones.
+Given the results of several runs, it shows each benchmark's fastest run,
+which on a shared machine is the one least disturbed by other work; --save
+writes those runs as one results file. With --baseline, the times of the same
+benchmarks in an earlier run (for example bench/baseline.json) are printed
+beside the current ones.
 """
 
 import argparse
@@ -17,9 +21,20 @@ SETTING_ORDER = ["defaults", "-e3", "-e3 -z2.5", "-t", "-f", "-g -e3", "-x200 -e
 PHASES = ["Call", "Load", "Search", "Filter", "Text"]
 
 
-def load(path):
-    with open(path) as f:
-        data = json.load(f)
+def load(*paths):
+    """The context of the first file and, per benchmark, its fastest run."""
+    context, runs = {}, {}
+    for path in paths:
+        with open(path) as f:
+            data = json.load(f)
+        context = context or data.get("context", {})
+        for name, run in runs_of(data).items():
+            if name not in runs or run["ms"] < runs[name]["ms"]:
+                runs[name] = run
+    return context, runs
+
+
+def runs_of(data):
     runs = {}
     for b in data["benchmarks"]:
         if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
@@ -29,7 +44,7 @@ def load(path):
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
         b["ms"] = b["real_time"] * scale
         runs[name] = b
-    return data.get("context", {}), runs
+    return runs
 
 
 def fmt_ms(value):
@@ -81,11 +96,15 @@ def counter(run, key):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("results")
+    parser.add_argument("results", nargs="+")
     parser.add_argument("--rss")
     parser.add_argument("--baseline")
+    parser.add_argument("--save")
     args = parser.parse_args()
-    context, runs = load(args.results)
+    context, runs = load(*args.results)
+    if args.save:
+        with open(args.save, "w") as f:
+            json.dump({"context": context, "benchmarks": list(runs.values())}, f, indent=1)
     base = load(args.baseline)[1] if args.baseline else {}
 
     print(f"Machine: {context.get('num_cpus', os.cpu_count())} cores at "
