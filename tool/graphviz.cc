@@ -81,9 +81,10 @@ bool dotOnPath() {
   while (true) {
     const size_t colon = dirs.find(':');
     // An empty entry of PATH stands for the current directory.
-    std::string dir(dirs.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    if (access((dir + "/dot").c_str(), X_OK) == 0) return true;
+    std::string program(dirs.substr(0, colon));
+    if (program.empty()) program = ".";
+    program.append("/dot");
+    if (access(program.c_str(), X_OK) == 0) return true;
     if (colon == std::string_view::npos) return false;
     dirs.remove_prefix(colon + 1);
   }

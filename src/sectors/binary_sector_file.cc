@@ -71,10 +71,11 @@ Status writeBinarySectorFile(const SectorMap& map, std::FILE* stream, uint16_t t
     std::array<unsigned char, kBinaryRecordSize> record{};
     const SectorRecord& sector = map.sector(s);
     record[0] = sector.explored;
-    size_t at = kWarpSlotsOffset;
-    for (const WarpEntry& warp : sector.outWarps()) {
-      record[at++] = static_cast<unsigned char>(warp.sector & 0xFF);
-      record[at++] = static_cast<unsigned char>(warp.sector >> 8);
+    const auto warps = sector.outWarps();
+    for (size_t slot = 0; slot < warps.size() && slot < kMaxOutWarps; ++slot) {
+      const size_t at = kWarpSlotsOffset + 2 * slot;
+      record[at] = static_cast<unsigned char>(warps[slot].sector & 0xFF);
+      record[at + 1] = static_cast<unsigned char>(warps[slot].sector >> 8);
     }
     if (std::fwrite(record.data(), 1, record.size(), stream) != record.size()) {
       return Status::failure(FileError(kErrorWritingBinaryFile));
