@@ -81,8 +81,8 @@ bool dotOnPath() {
   while (true) {
     const size_t colon = dirs.find(':');
     // An empty entry of PATH stands for the current directory.
-    std::string program(dirs.substr(0, colon));
-    if (program.empty()) program = ".";
+    const std::string_view dir = dirs.substr(0, colon);
+    std::string program(dir.empty() ? std::string_view(".") : dir);
     program.append("/dot");
     if (access(program.c_str(), X_OK) == 0) return true;
     if (colon == std::string_view::npos) return false;
