@@ -124,7 +124,7 @@ bool BubbleSearch::growCandidate(BubbleList& found) {
   bool valid = growPosition_ < sectorCount_;
   while (valid) {
     const uint16_t current = sectors_[growPosition_];
-    if (!graph_.sector(current).expandable || !expandSector(previous, current)) {
+    if (!graph_.sector(current).dataOk || !expandSector(previous, current)) {
       valid = false;
       break;
     }
@@ -146,7 +146,6 @@ bool BubbleSearch::expandSector(uint16_t /*previous*/, uint16_t sector) {
   if (sectorCount_ + s.outCount > sizeLimit_) return false;
   for (uint32_t k = 0; k < s.outCount; ++k) {
     const uint16_t target = s.out[k];
-    if (!graph_.hasData(target)) return false;
     if ((s.outOneWayBits >> k) & 1u) {
       ++oneWayExits_;
       continue;
@@ -155,7 +154,8 @@ bool BubbleSearch::expandSector(uint16_t /*previous*/, uint16_t sector) {
     takeIn(target);
   }
   if (sectorCount_ + s.inCount > sizeLimit_) return false;
-  const std::span<const uint16_t> sources = graph_.inSources(sector);
+  // The sources that are targets of two-way warps have just been taken in.
+  const std::span<const uint16_t> sources = graph_.otherInSources(sector);
   if (oneWayEntryMode_) {
     for (const uint16_t source : sources) {
       if (isOutside(source)) return false;

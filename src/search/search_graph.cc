@@ -23,11 +23,17 @@ void SearchGraph::numberPlaces(const SectorMap& map, uint32_t n) {
 }
 
 SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
-    : sectors_(size_t{settings.totalSectors} + 1, Sector{}),
-      hasData_(size_t{settings.totalSectors} + 1, 0) {
+    : sectors_(size_t{settings.totalSectors} + 1, Sector{}) {
   const uint32_t n = settings.totalSectors;
   const bool exploredOnly = settings.exploredOnly != 0;
   numberPlaces(map, n);
+  // The neighbour test: whether a sector may be the target of an expanded
+  // sector's warp.
+  std::vector<bool> hasData(size_t{n} + 1, false);
+  for (uint32_t s = 1; s <= n; ++s) {
+    const SectorRecord& record = map.sector(static_cast<uint16_t>(s));
+    hasData[s] = exploredOnly ? record.explored != 0 : record.outCount() >= 1;
+  }
   size_t totalIn = 0;
   for (uint32_t s = 1; s <= n; ++s) totalIn += map.sector(static_cast<uint16_t>(s)).inCount();
   inSources_.reserve(totalIn);
@@ -35,19 +41,24 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
   for (uint32_t p = 1; p <= n; ++p) {
     const SectorRecord& record = map.sector(sectorAt_[p]);
     Sector& sector = sectors_[p];
+    const bool explored = record.explored != 0;
+    bool dataOk = exploredOnly ? explored : (record.outCount() >= 1 || explored);
     for (const WarpEntry& warp : record.outWarps()) {
       if (warp.oneWay != 0) sector.outOneWayBits |= static_cast<uint8_t>(1u << sector.outCount);
       sector.out[sector.outCount++] = placeOf_[warp.sector];
+      dataOk = dataOk && hasData[warp.sector];
     }
-    const bool explored = record.explored != 0;
-    const bool hasWarps = record.outCount() >= 1;
-    sector.expandable = (exploredOnly ? explored : (hasWarps || explored)) ? 1 : 0;
-    hasData_[p] = (exploredOnly ? explored : hasWarps) ? 1 : 0;
+    sector.dataOk = dataOk ? 1 : 0;
     sector.inBegin = static_cast<uint32_t>(inSources_.size());
-    sector.inCount = static_cast<uint32_t>(record.inCount());
-    for (const WarpEntry& warp : record.inWarps()) {
-      inSources_.push_back(placeOf_[warp.sector]);
-      inOneWay_.push_back(warp.oneWay);
+    // A sector has at most 65,535 different sources.
+    sector.inCount = static_cast<uint16_t>(record.inCount());
+    for (const bool other : {true, false}) {
+      for (const WarpEntry& warp : record.inWarps()) {
+        if (record.hasOutWarp(warp.sector) == other) continue;
+        inSources_.push_back(placeOf_[warp.sector]);
+        inOneWay_.push_back(warp.oneWay);
+      }
+      if (other) sector.otherInCount = static_cast<uint16_t>(inSources_.size() - sector.inBegin);
     }
   }
 }

@@ -18,9 +18,20 @@ namespace bubblefinder {
 // order over their warps, so that sectors close on the map sit close in
 // memory while a candidate grows. Everything the graph holds is by place
 // (warp targets and sources too); sectorAt() and placeOf() translate. The
-// incoming warps of all sectors share one array, and what the growth step
-// reads of a warp's far end (whether it has data) is a byte array of its
-// own, small enough to stay in the cache. Warps keep their order.
+// incoming warps of all sectors share one array. Outgoing warps keep their
+// order.
+//
+// The data tests are worked out once per sector: an expansion fails them
+// when the sector fails the expandable test or one of its outgoing targets
+// fails the neighbour test, whatever else the expansion meets first, since
+// either way the candidate is abandoned with nothing recorded.
+//
+// A sector's incoming warps are held in two runs: first, in their order,
+// those whose source is not also a target of the sector's outgoing warps
+// (one-way entries, or any source of a sector without outgoing warps), then
+// the others. The growth step takes in the targets of the outgoing two-way
+// warps before it looks at the incoming ones, so only the first run can hold
+// a source that is not in the candidate by then.
 // REQUIRES: markOneWayWarps has run on the map it is built from.
 class SearchGraph {
  public:
@@ -28,10 +39,11 @@ class SearchGraph {
     std::array<uint16_t, kMaxOutWarps> out;
     uint8_t outCount;
     uint8_t outOneWayBits;  // bit k: outgoing warp k is one-way
-    uint8_t expandable;     // passes the expandable test
+    uint8_t dataOk;         // its expansion passes every data test
     uint8_t unused;
     uint32_t inBegin;       // first incoming warp in the shared arrays
-    uint32_t inCount;       // number of incoming warps
+    uint16_t inCount;       // number of incoming warps
+    uint16_t otherInCount;  // of which come from no outgoing warp's target
   };
 
   SearchGraph(const SectorMap& map, const SearchSettings& settings);
@@ -41,10 +53,13 @@ class SearchGraph {
   uint16_t sectorAt(uint16_t place) const { return sectorAt_[place]; }
   // The sector at place s.
   const Sector& sector(uint16_t s) const { return sectors_[s]; }
-  // Passes the neighbour test: may be the target of an expanded sector's warp.
-  bool hasData(uint16_t s) const { return hasData_[s] != 0; }
+  // Every sector with a warp into s, the first run first.
   std::span<const uint16_t> inSources(uint16_t s) const {
     return {inSources_.data() + sectors_[s].inBegin, sectors_[s].inCount};
+  }
+  // The first run: the sources of s that are no target of its outgoing warps.
+  std::span<const uint16_t> otherInSources(uint16_t s) const {
+    return {inSources_.data() + sectors_[s].inBegin, sectors_[s].otherInCount};
   }
   // The one-way marks of inSources(s), in the same order.
   std::span<const uint8_t> inOneWay(uint16_t s) const {
@@ -57,7 +72,6 @@ class SearchGraph {
   std::vector<uint16_t> placeOf_;
   std::vector<uint16_t> sectorAt_;
   std::vector<Sector> sectors_;
-  std::vector<uint8_t> hasData_;
   std::vector<uint16_t> inSources_;
   std::vector<uint8_t> inOneWay_;
 };
