@@ -174,11 +174,13 @@ bool BubbleSearch::snapshotTest(BubbleList& found) {
   const size_t p = growPosition_;
   const size_t n = sectorCount_;
   const size_t entrances = n - p;
+  // All three conditions must hold; the cheapest, which fails most often,
+  // is tested first.
+  if (!(n - p - 1 < maxEntrances_)) return true;
+  if (!(p + 1 > minSectors_)) return true;
   const double weighted = static_cast<double>(entrances) *
                           static_cast<double>(settings_.entranceMultiplier);
   if (!(weighted < static_cast<double>(p + 1))) return true;
-  if (!(p + 1 > minSectors_)) return true;
-  if (!(n - p - 1 < maxEntrances_)) return true;
   return accept(p + 1, found);
 }
 
