@@ -23,8 +23,9 @@ namespace bubblefinder {
 // to the next: whether a sector is in the candidate or one of the seed's
 // outside neighbours is a per-sector stamp, cleared in O(1) for each
 // candidate by a new generation, so only a recorded bubble needs memory of
-// its own. Running out of memory throws
-// std::bad_alloc, leaving the found list valid.
+// its own. Sectors are handled by their places in the search graph and turned
+// back into sector numbers when a bubble is recorded. Running out of memory
+// throws std::bad_alloc, leaving the found list valid.
 // REQUIRES: map, settings and console outlive the search, and the limits
 // outlive every bubble it finds; markOneWayWarps has run on the map.
 class BubbleSearch {
@@ -36,7 +37,8 @@ class BubbleSearch {
   // found list; the bubbles found until then stay in `found`.
   void searchBubbles(BubbleList& found);
 
-  // Work done so far, for measuring cost per unit of work.
+  // Work done so far, for measuring cost per unit of work: the candidates
+  // seeded, and the expansions that passed the data tests.
   uint64_t candidatesSeeded() const { return candidatesSeeded_; }
   uint64_t sectorsExpanded() const { return sectorsExpanded_; }
 
