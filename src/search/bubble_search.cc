@@ -103,9 +103,9 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   stamp_[seedSector_] = memberStamp_;
   sectors_[0] = seedSector_;
   sectorCount_ = 1;
-  const SearchGraph::Sector& seed = graph_.sector(seedSector_);
+  const auto& targets = graph_.outTargets(seedSector_);
   for (uint32_t j = 0; j < seedWarpCount_; ++j) {
-    const uint16_t target = seed.out[j];
+    const uint16_t target = targets[j];
     if ((outsideBits >> j) & 1u) {
       // The seed stays a member even when it is its own outside neighbour.
       if (!contains(target)) stamp_[target] = outsideStamp_;
@@ -144,12 +144,11 @@ bool BubbleSearch::expandSector(uint16_t /*previous*/, uint16_t sector) {
   ++sectorsExpanded_;
   const SearchGraph::Sector& s = graph_.sector(sector);
   if (sectorCount_ + s.outCount > sizeLimit_) return false;
-  for (uint32_t k = 0; k < s.outCount; ++k) {
+  // A one-way warp only counts; what abandons the candidate is the same in
+  // whatever order the warps are met.
+  oneWayExits_ += s.outCount - s.twoWayOutCount;
+  for (uint32_t k = 0; k < s.twoWayOutCount; ++k) {
     const uint16_t target = s.out[k];
-    if ((s.outOneWayBits >> k) & 1u) {
-      ++oneWayExits_;
-      continue;
-    }
     if (isOutside(target)) return false;
     takeIn(target);
   }

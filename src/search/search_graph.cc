@@ -23,7 +23,8 @@ void SearchGraph::numberPlaces(const SectorMap& map, uint32_t n) {
 }
 
 SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
-    : sectors_(size_t{settings.totalSectors} + 1, Sector{}) {
+    : sectors_(size_t{settings.totalSectors} + 1, Sector{}),
+      outTargets_(size_t{settings.totalSectors} + 1) {
   const uint32_t n = settings.totalSectors;
   const bool exploredOnly = settings.exploredOnly != 0;
   numberPlaces(map, n);
@@ -44,9 +45,15 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
     const bool explored = record.explored != 0;
     bool dataOk = exploredOnly ? explored : (record.outCount() >= 1 || explored);
     for (const WarpEntry& warp : record.outWarps()) {
-      if (warp.oneWay != 0) sector.outOneWayBits |= static_cast<uint8_t>(1u << sector.outCount);
-      sector.out[sector.outCount++] = placeOf_[warp.sector];
+      outTargets_[p][sector.outCount++] = placeOf_[warp.sector];
       dataOk = dataOk && hasData[warp.sector];
+    }
+    size_t next = 0;
+    for (const bool oneWay : {false, true}) {
+      for (const WarpEntry& warp : record.outWarps()) {
+        if ((warp.oneWay != 0) == oneWay) sector.out[next++] = placeOf_[warp.sector];
+      }
+      if (!oneWay) sector.twoWayOutCount = static_cast<uint8_t>(next);
     }
     sector.dataOk = dataOk ? 1 : 0;
     sector.inBegin = static_cast<uint32_t>(inSources_.size());

@@ -18,8 +18,9 @@ namespace bubblefinder {
 // order over their warps, so that sectors close on the map sit close in
 // memory while a candidate grows. Everything the graph holds is by place
 // (warp targets and sources too); sectorAt() and placeOf() translate. The
-// incoming warps of all sectors share one array. Outgoing warps keep their
-// order.
+// incoming warps of all sectors share one array. The outgoing warps are held
+// twice: in their order, for seeding candidates, and with the two-way ones
+// first, for expanding a sector, where one-way warps are only counted.
 //
 // The data tests are worked out once per sector: an expansion fails them
 // when the sector fails the expandable test or one of its outgoing targets
@@ -36,9 +37,11 @@ namespace bubblefinder {
 class SearchGraph {
  public:
   struct Sector {
+    // The targets of the outgoing two-way warps in their order, then those
+    // of the one-way warps.
     std::array<uint16_t, kMaxOutWarps> out;
     uint8_t outCount;
-    uint8_t outOneWayBits;  // bit k: outgoing warp k is one-way
+    uint8_t twoWayOutCount;
     uint8_t dataOk;         // its expansion passes every data test
     uint8_t unused;
     uint32_t inBegin;       // first incoming warp in the shared arrays
@@ -53,6 +56,9 @@ class SearchGraph {
   uint16_t sectorAt(uint16_t place) const { return sectorAt_[place]; }
   // The sector at place s.
   const Sector& sector(uint16_t s) const { return sectors_[s]; }
+  // The targets of the outgoing warps of the sector at place s, in their
+  // order.
+  const std::array<uint16_t, kMaxOutWarps>& outTargets(uint16_t s) const { return outTargets_[s]; }
   // Every sector with a warp into s, the first run first.
   std::span<const uint16_t> inSources(uint16_t s) const {
     return {inSources_.data() + sectors_[s].inBegin, sectors_[s].inCount};
@@ -72,6 +78,7 @@ class SearchGraph {
   std::vector<uint16_t> placeOf_;
   std::vector<uint16_t> sectorAt_;
   std::vector<Sector> sectors_;
+  std::vector<std::array<uint16_t, kMaxOutWarps>> outTargets_;
   std::vector<uint16_t> inSources_;
   std::vector<uint8_t> inOneWay_;
 };
