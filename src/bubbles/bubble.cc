@@ -4,12 +4,7 @@
 
 namespace bubblefinder {
 
-Bubble::Bubble(const BubbleLimits& limits) : limits_(&limits) {
-  if (limits.preallocate) {
-    sectors_.reserve(limits.maxSectorCount);
-    entrances_.reserve(limits.maxEntranceCount);
-  }
-}
+Bubble::Bubble(const BubbleLimits& limits) : Bubble(limits, {}, {}, 0, 0) {}
 
 Bubble::Bubble(const BubbleLimits& limits, std::span<const uint16_t> sectors,
                std::span<const uint16_t> entrances, size_t oneWayExitCount, uint8_t outsideEntry)
@@ -23,16 +18,8 @@ Bubble::Bubble(const BubbleLimits& limits, std::span<const uint16_t> sectors,
 }
 
 Bubble::Bubble(const Bubble& other)
-    : limits_(other.limits_),
-      oneWayExitCount_(other.oneWayExitCount_),
-      outsideEntry_(other.outsideEntry_) {
-  if (limits_->preallocate) {
-    sectors_.reserve(std::max(limits_->maxSectorCount, other.sectors_.size()));
-    entrances_.reserve(std::max(limits_->maxEntranceCount, other.entrances_.size()));
-  }
-  sectors_.assign(other.sectors_.begin(), other.sectors_.end());
-  entrances_.assign(other.entrances_.begin(), other.entrances_.end());
-}
+    : Bubble(*other.limits_, other.sectors_, other.entrances_, other.oneWayExitCount_,
+             other.outsideEntry_) {}
 
 bool Bubble::addSector(uint16_t sector) {
   if (sectors_.size() + 1 > limits_->maxSectorCount) return false;

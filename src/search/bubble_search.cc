@@ -120,16 +120,14 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
 }
 
 bool BubbleSearch::growCandidate(BubbleList& found) {
-  uint16_t previous = seedSector_;
   bool valid = growPosition_ < sectorCount_;
   while (valid) {
     const uint16_t current = sectors_[growPosition_];
-    if (!graph_.sector(current).dataOk || !expandSector(previous, current)) {
+    if (!graph_.sector(current).dataOk || !expandSector(current)) {
       valid = false;
       break;
     }
     if (maxEntrances_ > 1 && !snapshotTest(found)) return false;
-    previous = current;
     if (++growPosition_ >= sectorCount_) break;
   }
   if (valid && sectorCount_ > minSectors_) return accept(sectorCount_, found);
@@ -137,21 +135,24 @@ bool BubbleSearch::growCandidate(BubbleList& found) {
 }
 
 // The sector expanded just before is always in the candidate already, so the
-// membership stamp alone decides what is new; a sector's stamp is either the
-// member stamp, the outside stamp, or stale, so testing it for "outside"
-// first decides as testing membership first would.
-bool BubbleSearch::expandSector(uint16_t /*previous*/, uint16_t sector) {
-  ++sectorsExpanded_;
+// membership stamp alone decides what is new and it needs no test of its own;
+// a sector's stamp is either the member stamp, the outside stamp, or stale,
+// so testing it for "outside" first decides as testing membership first would.
+bool BubbleSearch::takeInAll(std::span<const uint16_t> sectors) {
+  for (const uint16_t sector : sectors) {
+    if (isOutside(sector)) return false;
+    takeIn(sector);
+  }
+  return true;
+}
+
+bool BubbleSearch::expandSector(uint16_t sector) {
   const SearchGraph::Sector& s = graph_.sector(sector);
   if (sectorCount_ + s.outCount > sizeLimit_) return false;
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
   oneWayExits_ += s.outCount - s.twoWayOutCount;
-  for (uint32_t k = 0; k < s.twoWayOutCount; ++k) {
-    const uint16_t target = s.out[k];
-    if (isOutside(target)) return false;
-    takeIn(target);
-  }
+  if (!takeInAll({s.out.data(), s.twoWayOutCount})) return false;
   if (sectorCount_ + s.inCount > sizeLimit_) return false;
   // The sources that are targets of two-way warps have just been taken in.
   const std::span<const uint16_t> sources = graph_.otherInSources(sector);
@@ -162,11 +163,7 @@ bool BubbleSearch::expandSector(uint16_t /*previous*/, uint16_t sector) {
     }
     return true;
   }
-  for (const uint16_t source : sources) {
-    if (isOutside(source)) return false;
-    takeIn(source);
-  }
-  return true;
+  return takeInAll(sources);
 }
 
 bool BubbleSearch::snapshotTest(BubbleList& found) {

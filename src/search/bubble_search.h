@@ -37,10 +37,8 @@ class BubbleSearch {
   // found list; the bubbles found until then stay in `found`.
   void searchBubbles(BubbleList& found);
 
-  // Work done so far, for measuring cost per unit of work: the candidates
-  // seeded, and the expansions that passed the data tests.
+  // The candidates seeded so far.
   uint64_t candidatesSeeded() const { return candidatesSeeded_; }
-  uint64_t sectorsExpanded() const { return sectorsExpanded_; }
 
  private:
   bool keyCheckStops(KeyWatch& keys) const;
@@ -50,7 +48,10 @@ class BubbleSearch {
   // Grows the candidate, recording snapshots and the completed candidate.
   // False only when the found list was full.
   bool growCandidate(BubbleList& found);
-  bool expandSector(uint16_t previous, uint16_t sector);
+  // Takes the sector's neighbours into the candidate; false: abandon it.
+  bool expandSector(uint16_t sector);
+  // Takes each sector in, in order; false at the first that is outside.
+  bool takeInAll(std::span<const uint16_t> sectors);
   // False when the snapshot test met a full found list.
   bool snapshotTest(BubbleList& found);
   // Records the candidate as it stands, with the seed and the sectors from
@@ -112,7 +113,6 @@ class BubbleSearch {
   size_t growPosition_ = 0;
 
   uint64_t candidatesSeeded_ = 0;
-  uint64_t sectorsExpanded_ = 0;
 };
 
 // The limits of the bubbles of a search with these settings.
