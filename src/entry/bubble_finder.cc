@@ -18,13 +18,13 @@
 namespace bubblefinder {
 namespace {
 
-// The streams and options of one call; everything closes when it goes.
+// The streams and options of one call; everything closes when it goes. The
+// "-b" file stays open for reading only once its header has passed.
 struct CallState {
   RunOptions options;
   FileHandle binaryFile;
   FileHandle sectorDataFile;
   FileHandle plotDataFile;
-  bool binaryHeaderRead = false;
 };
 
 }  // namespace
@@ -69,13 +69,12 @@ std::string BubbleFinder::runSteps(int argc, const char* const* argv, const void
       const std::optional<uint16_t> count = readBinaryHeader(call.binaryFile.get());
       if (!count || *count < kMinFileSectors) return FileError(kBinaryFileNotValid);
       if (auto failure = adoptSectorCount(*count)) return *failure;
-      call.binaryHeaderRead = true;
     }
   }
   if (call.sectorDataFile) {
     const std::optional<uint16_t> count = readBinaryHeader(call.sectorDataFile.get());
     if (!count) return FileError(kBinaryFileNotValid);
-    if (call.binaryHeaderRead) {
+    if (call.binaryFile) {
       if (*count != settings_.totalSectors) return FileError(kBinaryFileNotValid);
     } else {
       if (*count < kMinFileSectors) return FileError(kBinaryFileNotValid);
@@ -93,12 +92,11 @@ std::string BubbleFinder::runSteps(int argc, const char* const* argv, const void
   const uint16_t totalSectors = settings_.totalSectors;
   if (!map_.resize(totalSectors)) return OutOfMemory();
 
-  if (call.binaryHeaderRead) {
+  if (call.binaryFile) {
     Status s = readBinarySectorFile(map_, call.binaryFile.get(), totalSectors, *console_);
     call.binaryFile.reset();
     if (!s.ok()) return s.message();
   }
-  call.binaryFile.reset();
   if (call.sectorDataFile) {
     Status s = readBinarySectorFile(map_, call.sectorDataFile.get(), totalSectors, *console_);
     call.sectorDataFile.reset();
