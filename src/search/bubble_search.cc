@@ -1,6 +1,8 @@
 #include "search/bubble_search.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <memory>
 #include <span>
 #include <optional>
@@ -9,6 +11,23 @@ namespace bubblefinder {
 namespace {
 
 constexpr int kSpaceBar = 32;
+
+// The number of bits set in each mask of targets.
+constexpr std::array<uint8_t, 1u << kMaxOutWarps> kBitsIn = [] {
+  std::array<uint8_t, 1u << kMaxOutWarps> counts{};
+  for (size_t mask = 1; mask < counts.size(); ++mask) {
+    counts[mask] = static_cast<uint8_t>(counts[mask >> 1] + (mask & 1));
+  }
+  return counts;
+}();
+
+// 1 when a and b differ, 0 when they are equal, computed without a branch:
+// which sectors are new, or entered, follows no pattern that a branch
+// predictor could learn.
+constexpr uint32_t differs(uint32_t a, uint32_t b) {
+  const uint32_t x = a ^ b;
+  return (x | (0u - x)) >> 31;
+}
 
 }  // namespace
 
@@ -37,10 +56,11 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
       minSectors_(settings.minSectors),
       maxEntrances_(settings.maxEntrances),
       oneWayEntryMode_(settings.oneWayEntryMode != 0),
-      sectors_(limits.maxSectorCount + 1, 0),
+      recordReach_(settings.maxEntrances > 1 ? settings.maxEntrances : 1),
+      // An expansion writes every slot of a record past the sectors in use
+      // before it knows which are new.
+      sectors_(limits.maxSectorCount + SearchGraph::kSlots + 1, 0),
       stamp_(size_t{settings.totalSectors} + 1, 0) {
-  // A candidate never holds more than the size limit, and takeIn() writes
-  // one place past the sectors in use.
   entrances_.reserve(size_t{settings.maxEntrances} + 1);
   recordedSectors_.reserve(sizeLimit_);
 }
@@ -50,16 +70,16 @@ void BubbleSearch::searchBubbles(BubbleList& found) {
   const uint32_t n = graph_.sectorCount();
   for (uint32_t seedIndex = 0; seedIndex < n; ++seedIndex) {
     if (keyCheckStops(*keys)) return;
-    seedSector_ = graph_.placeOf(static_cast<uint16_t>(seedIndex + 1));
-    seedWarpCount_ = graph_.sector(seedSector_).outCount;
-    const uint32_t allBits = (1u << seedWarpCount_) - 1;
+    planSeed(graph_.placeOf(static_cast<uint16_t>(seedIndex + 1)));
+    const uint32_t warps = plan_.targetCount;
+    const uint32_t allBits = (1u << warps) - 1;
     if (settings_.singleNeighbourMode != 0) {
-      for (uint32_t inside = 0; inside < seedWarpCount_; ++inside) {
+      for (uint32_t inside = 0; inside < warps; ++inside) {
         if (!seedCandidate(allBits & ~(1u << inside), found)) return;
       }
     } else {
-      if (seedWarpCount_ < 2) continue;
-      const uint32_t subsetLimit = 1u << seedWarpCount_;
+      if (warps < 2) continue;
+      const uint32_t subsetLimit = 1u << warps;
       for (uint32_t subsetMask = 1; subsetMask + 1 < subsetLimit; ++subsetMask) {
         if (!seedCandidate(subsetMask, found)) return;
       }
@@ -77,97 +97,195 @@ bool BubbleSearch::keyCheckStops(KeyWatch& keys) const {
   return false;
 }
 
-bool BubbleSearch::addSector(uint16_t sector) {
-  if (sectorCount_ + 1 > sizeLimit_) return false;
-  stamp_[sector] = memberStamp_;
-  sectors_[sectorCount_++] = sector;
-  return true;
+void BubbleSearch::planSeed(uint16_t seed) {
+  seedSector_ = seed;
+  SeedPlan& plan = plan_;
+  plan.targetCount = graph_.sector(seed).outCount;
+  plan.targets = graph_.outTargets(seed);
+  plan.enters.fill(0);
+  uint8_t failingData = 0;
+  plan.targetIsSeed = 0;
+  plan.enteredCount = 0;
+  const auto targets = std::span(plan.targets).first(plan.targetCount);
+  for (size_t i = 0; i < targets.size(); ++i) {
+    if (!graph_.dataOk(targets[i])) failingData |= static_cast<uint8_t>(1u << i);
+    if (targets[i] == seed) plan.targetIsSeed |= static_cast<uint8_t>(1u << i);
+  }
+  for (size_t j = 0; j < targets.size(); ++j) {
+    const auto bit = static_cast<uint8_t>(1u << j);
+    const uint16_t target = targets[j];
+    const auto into = std::span(graph_.outTargets(target)).first(graph_.sector(target).outCount);
+    for (const uint16_t sector : into) {
+      // Unused targets are place 0, which is never a warp's target.
+      uint32_t matches = 0;
+      for (size_t i = 0; i < kMaxOutWarps; ++i) matches |= (plan.targets[i] == sector ? 1u : 0u) << i;
+      if (matches != 0) {
+        plan.enters[j] |= static_cast<uint8_t>(matches);
+        continue;
+      }
+      // The seed is never expanded, unless it is its own inside neighbour,
+      // which makes it a target. A sector entered by several targets is
+      // listed once for each.
+      if (sector == seed) continue;
+      plan.entered[plan.enteredCount] = sector;
+      plan.enteredBy[plan.enteredCount] = bit;
+      ++plan.enteredCount;
+    }
+  }
+  plan.failingWhenOutside[0] = failingData;
+  for (uint32_t mask = 1; mask < (1u << targets.size()); ++mask) {
+    plan.failingWhenOutside[mask] = plan.failingWhenOutside[mask & (mask - 1)] |
+                                    plan.enters[static_cast<size_t>(std::countr_zero(mask))];
+  }
 }
 
 void BubbleSearch::startGeneration() {
-  memberStamp_ = static_cast<uint16_t>(memberStamp_ + 2);
-  outsideStamp_ = static_cast<uint16_t>(outsideStamp_ + 2);
-  if (memberStamp_ == 1) {
+  base_ = static_cast<uint16_t>(base_ + 4);
+  if (base_ == 0) {
     // The stamps went once round their range: start them afresh.
     std::fill(stamp_.begin(), stamp_.end(), 0);
-    memberStamp_ = 3;
-    outsideStamp_ = 2;
+    base_ = 4;
   }
 }
 
 bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   ++candidatesSeeded_;
   startGeneration();
+  const SeedPlan& plan = plan_;
+  const uint16_t member = stampOf(kMember);
+  stamp_[0] = member;
+  stamp_[seedSector_] = member;
+  sectors_[0] = seedSector_;
+  size_t count = 1;
+  const uint32_t inside = ((1u << plan.targetCount) - 1) & ~outsideBits;
+  // The seed stays a member even when it is its own outside neighbour.
+  const uint32_t trulyOutside = outsideBits & ~uint32_t{plan.targetIsSeed};
+  // Over every slot of the targets (unused ones are place 0, always a
+  // member), without a branch on the bits of the mask, which follow no
+  // pattern.
+  static_assert(kOutside == kMember + 1);
+  for (size_t j = 0; j < kMaxOutWarps; ++j) {
+    const uint16_t target = plan.targets[j];
+    const uint32_t isInside = (inside >> j) & 1u;
+    // Refused for want of room, it is neither inside nor outside; the first
+    // size test of the growth then abandons the candidate.
+    if (count >= sizeLimit_ && isInside != 0) continue;
+    stamp_[target] = static_cast<uint16_t>(member + ((trulyOutside >> j) & 1u));
+    sectors_[count] = target;
+    count += isInside;
+  }
+  sectorCount_ = count;
+  firstFailure_ = kNoFailure;
   oneWayExits_ = 0;
   outsideEntry_ = 0;
-  stamp_[seedSector_] = memberStamp_;
-  sectors_[0] = seedSector_;
-  sectorCount_ = 1;
-  const auto& targets = graph_.outTargets(seedSector_);
-  for (uint32_t j = 0; j < seedWarpCount_; ++j) {
-    const uint16_t target = targets[j];
-    if ((outsideBits >> j) & 1u) {
-      // The seed stays a member even when it is its own outside neighbour.
-      if (!contains(target)) stamp_[target] = outsideStamp_;
-    } else {
-      // A target refused for want of room is neither inside nor outside; the
-      // first size test of the growth then abandons the candidate.
-      (void)addSector(target);
+  if (count == size_t{1} + kBitsIn[inside]) {
+    // Every inside target has its place: mark what must fail. (Without the
+    // marks the growth only takes longer; a crowded candidate goes without.)
+    if (const uint32_t failing = inside & plan.failingWhenOutside[trulyOutside]; failing != 0) {
+      firstFailure_ = 1 + kBitsIn[inside & ((failing & (0u - failing)) - 1)];
+    }
+    const uint16_t entered = stampOf(kEntered);
+    for (size_t e = 0; e < plan.enteredCount; ++e) {
+      const uint16_t sector = plan.entered[e];
+      const uint32_t isEntered = differs(plan.enteredBy[e] & trulyOutside, 0);
+      stamp_[sector] = static_cast<uint16_t>(stamp_[sector] + isEntered * (entered - stamp_[sector]));
     }
   }
-  growPosition_ = 1;
   return growCandidate(found);
 }
 
-bool BubbleSearch::growCandidate(BubbleList& found) {
-  bool valid = growPosition_ < sectorCount_;
-  while (valid) {
-    const uint16_t current = sectors_[growPosition_];
-    if (!graph_.sector(current).dataOk || !expandSector(current)) {
-      valid = false;
-      break;
-    }
-    if (maxEntrances_ > 1 && !snapshotTest(found)) return false;
-    if (++growPosition_ >= sectorCount_) break;
-  }
-  if (valid && sectorCount_ > minSectors_) return accept(sectorCount_, found);
-  return true;
-}
-
-// The sector expanded just before is always in the candidate already, so the
-// membership stamp alone decides what is new and it needs no test of its own;
-// a sector's stamp is either the member stamp, the outside stamp, or stale,
-// so testing it for "outside" first decides as testing membership first would.
-bool BubbleSearch::takeInAll(std::span<const uint16_t> sectors) {
-  for (const uint16_t sector : sectors) {
-    if (isOutside(sector)) return false;
-    takeIn(sector);
-  }
-  return true;
-}
-
-bool BubbleSearch::expandSector(uint16_t sector) {
+// One pass over all slots of the record, used or not (unused ones hold place
+// 0, always a member), takes in the targets of the two-way warps and then
+// the other sources, in order. Its only branches are for the rare cases of
+// an outside or entered sector. It takes in the sources before the size test
+// that should come between, which is why it is used only where that test
+// passes whatever the targets add.
+inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
   const SearchGraph::Sector& s = graph_.sector(sector);
-  if (sectorCount_ + s.outCount > sizeLimit_) return false;
+  if ((s.dataBits & SearchGraph::kFailsDataTests) != 0) return false;
+  if (list.count + s.outCount > sizeLimit_) return false;
+  if (s.takenInCount == SearchGraph::kSpilled || oneWayEntryMode_ || s.dataBits != 0 ||
+      list.count + s.twoWayOutCount + s.takenInCount > sizeLimit_) {
+    return expandSectorInSteps(sector, list);
+  }
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
-  oneWayExits_ += s.outCount - s.twoWayOutCount;
-  if (!takeInAll({s.out.data(), s.twoWayOutCount})) return false;
-  if (sectorCount_ + s.inCount > sizeLimit_) return false;
+  list.oneWayExits += s.outCount - s.twoWayOutCount;
+  const uint16_t member = static_cast<uint16_t>(list.base + kMember);
+  uint16_t* const stamps = list.stamps;
+  uint16_t* const sectors = list.sectors;
+  size_t count = list.count;
+  for (size_t k = 0; k < SearchGraph::kSlots; ++k) {
+    const uint16_t taken = s.takenIn[k];
+    const uint16_t m = static_cast<uint16_t>(stamps[taken] - list.base);
+    if (m == kOutside) return false;
+    if (m == kEntered) list.firstFailure = std::min(list.firstFailure, count);
+    sectors[count] = taken;
+    count += m != kMember ? 1 : 0;
+    stamps[taken] = member;
+  }
+  list.count = count;
+  return true;
+}
+
+bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {
+  const SearchGraph::Sector& s = graph_.sector(sector);
+  list.oneWayExits += s.outCount - s.twoWayOutCount;
+  for (size_t k = 0; k < s.twoWayOutCount; ++k) {
+    if (!list.takeIn(s.takenIn[k], ((s.dataBits >> k) & 1u) != 0)) return false;
+  }
+  if (list.count + graph_.inCount(sector) > sizeLimit_) return false;
   // The sources that are targets of two-way warps have just been taken in.
-  const std::span<const uint16_t> sources = graph_.otherInSources(sector);
-  if (oneWayEntryMode_) {
+  const std::span<const uint16_t> sources =
+      s.takenInCount == SearchGraph::kSpilled
+          ? graph_.otherInSources(sector)
+          : std::span(s.takenIn).subspan(s.twoWayOutCount, s.takenInCount - s.twoWayOutCount);
+  if (!oneWayEntryMode_) {
     for (const uint16_t source : sources) {
-      if (isOutside(source)) return false;
-      if (!contains(source)) outsideEntry_ = 1;
+      if (!list.takeIn(source, !graph_.dataOk(source))) return false;
     }
     return true;
   }
-  return takeInAll(sources);
+  bool entered = false;
+  for (const uint16_t source : sources) {
+    const uint16_t m = list.mark(source);
+    if (m == kOutside) return false;
+    entered = entered || m != kMember;
+  }
+  if (entered) outsideEntry_ = 1;
+  return true;
 }
 
-bool BubbleSearch::snapshotTest(BubbleList& found) {
-  const size_t p = growPosition_;
+// Looking ahead: a snapshot after a later expansion at position p' needs the
+// work list to end within recordReach_ sectors of p', and the list only
+// grows, so p' is at least the list's length now less recordReach_;
+// completion needs every sector expanded. A sector that must fail its
+// expansion at a position below that bound ends the growth before either, so
+// nothing more can be recorded and the rest of the growth is skipped. The
+// growth keeps the candidate in a WorkList and hands it back to the members
+// only where a bubble may be recorded.
+bool BubbleSearch::growCandidate(BubbleList& found) {
+  // A candidate that no inside neighbour could join has nothing to expand
+  // and is never complete.
+  if (sectorCount_ < 2) return true;
+  WorkList list{stamp_.data(), sectors_.data(), sectorCount_, base_, firstFailure_, oneWayExits_};
+  const size_t reach = recordReach_;
+  for (size_t position = 1; position < list.count; ++position) {
+    if (list.firstFailure + reach <= list.count) return true;
+    if (!expandSector(list.sectors[position], list)) return true;
+    if (maxEntrances_ > 1 && list.count - position - 1 < maxEntrances_) {
+      sectorCount_ = list.count;
+      oneWayExits_ = list.oneWayExits;
+      if (!snapshotTest(position, found)) return false;
+    }
+  }
+  sectorCount_ = list.count;
+  oneWayExits_ = list.oneWayExits;
+  if (sectorCount_ > minSectors_) return accept(sectorCount_, found);
+  return true;
+}
+
+bool BubbleSearch::snapshotTest(size_t p, BubbleList& found) {
   const size_t n = sectorCount_;
   const size_t entrances = n - p;
   // All three conditions must hold; the cheapest, which fails most often,

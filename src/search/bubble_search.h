@@ -3,6 +3,7 @@
 #ifndef BUBBLEFINDER_SEARCH_BUBBLE_SEARCH_H_
 #define BUBBLEFINDER_SEARCH_BUBBLE_SEARCH_H_
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,12 +21,17 @@ namespace bubblefinder {
 // One search over a loaded, one-way-marked map. Owns the cursor state of the
 // search and the working candidate; appends accepted bubbles to the found
 // list it is given. The candidate lives in buffers reused from one candidate
-// to the next: whether a sector is in the candidate or one of the seed's
-// outside neighbours is a per-sector stamp, cleared in O(1) for each
-// candidate by a new generation, so only a recorded bubble needs memory of
-// its own. Sectors are handled by their places in the search graph and turned
-// back into sector numbers when a bubble is recorded. Running out of memory
-// throws std::bad_alloc, leaving the found list valid.
+// to the next: whether a sector is in the candidate, one of the seed's
+// outside neighbours, or entered by a warp from one of them is a per-sector
+// stamp, cleared in O(1) for each candidate by a new generation, so only a
+// recorded bubble needs memory of its own. Sectors are handled by their
+// places in the search graph and turned back into sector numbers when a
+// bubble is recorded. Running out of memory throws std::bad_alloc, leaving
+// the found list valid.
+//
+// A candidate whose growth must fail before it can record anything is left
+// as soon as that is certain (see growCandidate()); what it would have done
+// until then changes nothing that is found.
 // REQUIRES: map, settings and console outlive the search, and the limits
 // outlive every bubble it finds; markOneWayWarps has run on the map.
 class BubbleSearch {
@@ -41,7 +47,68 @@ class BubbleSearch {
   uint64_t candidatesSeeded() const { return candidatesSeeded_; }
 
  private:
+  // A sector's stamp less the generation's base, for the current candidate.
+  // Any other difference is a stamp of an earlier candidate.
+  enum Mark : uint16_t {
+    // Not in the candidate, but one of the seed's outside neighbours has a
+    // warp into it: expanding it would meet that neighbour.
+    kEntered = 0,
+    kMember = 1,
+    kOutside = 2,
+  };
+  static constexpr size_t kNoFailure = SIZE_MAX / 2;
+
+  // What the candidates of one seed share: its warp targets, and the
+  // sectors into which each target has a warp, since a target that is
+  // outside makes them fail their expansion.
+  struct SeedPlan {
+    uint8_t targetCount = 0;
+    std::array<uint16_t, kMaxOutWarps> targets{};
+    // Bit i of enters[j]: target j has a warp into target i.
+    std::array<uint8_t, kMaxOutWarps> enters{};
+    // For each mask of targets that are outside: the targets that must fail
+    // their expansion, for want of data or entered by one of them.
+    std::array<uint8_t, 1u << kMaxOutWarps> failingWhenOutside{};
+    // Bit i: target i is the seed itself.
+    uint8_t targetIsSeed = 0;
+    // The other sectors, the seed excepted, into which a target has a warp,
+    // each with the target as a bit.
+    size_t enteredCount = 0;
+    std::array<uint16_t, kMaxOutWarps * kMaxOutWarps> entered{};
+    std::array<uint8_t, kMaxOutWarps * kMaxOutWarps> enteredBy{};
+  };
+
+  // The candidate's work list and stamps as the growth sees them. Held in
+  // locals, they stay in registers across the stores into the arrays, which
+  // could otherwise alias the members of the search.
+  struct WorkList {
+    uint16_t* stamps;
+    uint16_t* sectors;
+    size_t count;
+    uint16_t base;
+    // The first position that holds a sector whose expansion must fail.
+    size_t firstFailure;
+    size_t oneWayExits;
+
+    uint16_t mark(uint16_t sector) const { return static_cast<uint16_t>(stamps[sector] - base); }
+    // Takes the sector in unless it is in already, noting whether its
+    // expansion must fail; false when it is outside. REQUIRES: room for one
+    // more sector, since it is written before it is known to be new.
+    bool takeIn(uint16_t sector, bool failsData) {
+      const uint16_t m = mark(sector);
+      if (m == kOutside) return false;
+      const bool isNew = m != kMember;
+      const bool fails = isNew && (failsData || m == kEntered);
+      firstFailure = fails && count < firstFailure ? count : firstFailure;
+      sectors[count] = sector;
+      count += isNew ? 1 : 0;
+      stamps[sector] = static_cast<uint16_t>(base + kMember);
+      return true;
+    }
+  };
+
   bool keyCheckStops(KeyWatch& keys) const;
+  void planSeed(uint16_t seed);
   // Seeds one candidate: the seed's warp targets whose bit is set in
   // `outsideBits` go outside, the others inside. False: stop the search.
   bool seedCandidate(uint32_t outsideBits, BubbleList& found);
@@ -49,11 +116,13 @@ class BubbleSearch {
   // False only when the found list was full.
   bool growCandidate(BubbleList& found);
   // Takes the sector's neighbours into the candidate; false: abandon it.
-  bool expandSector(uint16_t sector);
-  // Takes each sector in, in order; false at the first that is outside.
-  bool takeInAll(std::span<const uint16_t> sectors);
-  // False when the snapshot test met a full found list.
-  bool snapshotTest(BubbleList& found);
+  bool expandSector(uint16_t sector, WorkList& list);
+  // The same for a sector whose other sources are not in its record, and in
+  // oneWayEntryMode.
+  bool expandSectorInSteps(uint16_t sector, WorkList& list);
+  // The snapshot test after the expansion at position p; false when it met a
+  // full found list.
+  bool snapshotTest(size_t p, BubbleList& found);
   // Records the candidate as it stands, with the seed and the sectors from
   // `firstUnexpanded` on as its entrances, unless oneWayEntryMode asks for a
   // one-way entry that it lacks. False, printing the full-list message, when
@@ -63,18 +132,9 @@ class BubbleSearch {
   // is neither the seed nor one of the sectors from `firstUnexpanded` on.
   bool hasOneWayEntry(size_t firstUnexpanded) const;
 
-  bool addSector(uint16_t sector);
-  // Takes the sector in unless it is in already. REQUIRES: it is not one of
-  // the seed's outside neighbours, and there is room for one more sector.
-  void takeIn(uint16_t sector) {
-    const bool isNew = stamp_[sector] != memberStamp_;
-    sectors_[sectorCount_] = sector;
-    sectorCount_ += isNew ? 1 : 0;
-    stamp_[sector] = memberStamp_;
-  }
   std::span<const uint16_t> candidateSectors() const { return {sectors_.data(), sectorCount_}; }
-  bool contains(uint16_t sector) const { return stamp_[sector] == memberStamp_; }
-  bool isOutside(uint16_t sector) const { return stamp_[sector] == outsideStamp_; }
+  bool contains(uint16_t sector) const { return stamp_[sector] == stampOf(kMember); }
+  uint16_t stampOf(Mark mark) const { return static_cast<uint16_t>(base_ + mark); }
   void startGeneration();
 
   const SearchGraph graph_;
@@ -85,6 +145,10 @@ class BubbleSearch {
   const uint16_t minSectors_;
   const uint8_t maxEntrances_;
   const bool oneWayEntryMode_;
+  // A snapshot after the expansion at position p needs at most this many
+  // sectors from p on; with no snapshots, completion needs every sector
+  // expanded, which is the bound 1.
+  const size_t recordReach_;
 
   // The candidate: its sectors in order of entry, by their places in the
   // graph (the work list, of which the first sectorCount_ are in use), the
@@ -92,25 +156,23 @@ class BubbleSearch {
   // number below is a place too, but for those of the recorded bubbles.
   std::vector<uint16_t> sectors_;
   size_t sectorCount_ = 0;
+  size_t firstFailure_ = kNoFailure;
   size_t oneWayExits_ = 0;
   uint8_t outsideEntry_ = 0;
   // Scratch for recording a bubble, by sector number.
   std::vector<uint16_t> recordedSectors_;
   std::vector<uint16_t> entrances_;
 
-  // Per sector: memberStamp_ once it has joined the current candidate,
-  // outsideStamp_ while it is one of the seed's outside neighbours. Both
-  // change with every candidate; a member never needs its outside mark, since
-  // membership is always tested first.
-  // 16 bits keep the array small enough for the cache; it is cleared once
-  // every 32,767 candidates, when the stamps go round.
+  // Per sector: base_ plus its Mark while it has one for the current
+  // candidate. base_ moves on by 4 with every candidate; 16 bits keep the
+  // array small enough for the cache, and it is cleared once every 16,383
+  // candidates, when the stamps go round. Place 0, which fills the unused
+  // slots of the graph's records, is always a member.
   std::vector<uint16_t> stamp_;
-  uint16_t memberStamp_ = 1;
-  uint16_t outsideStamp_ = 0;
+  uint16_t base_ = 0;
 
   uint16_t seedSector_ = 0;
-  uint8_t seedWarpCount_ = 0;
-  size_t growPosition_ = 0;
+  SeedPlan plan_;
 
   uint64_t candidatesSeeded_ = 0;
 };

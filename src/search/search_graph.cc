@@ -24,48 +24,64 @@ void SearchGraph::numberPlaces(const SectorMap& map, uint32_t n) {
 
 SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
     : sectors_(size_t{settings.totalSectors} + 1, Sector{}),
-      outTargets_(size_t{settings.totalSectors} + 1) {
+      outTargets_(size_t{settings.totalSectors} + 1),
+      inBegin_(size_t{settings.totalSectors} + 1, 0),
+      inCount_(size_t{settings.totalSectors} + 1, 0),
+      otherInCount_(size_t{settings.totalSectors} + 1, 0) {
   const uint32_t n = settings.totalSectors;
   const bool exploredOnly = settings.exploredOnly != 0;
   numberPlaces(map, n);
   // The neighbour test: whether a sector may be the target of an expanded
   // sector's warp.
   std::vector<bool> hasData(size_t{n} + 1, false);
+  size_t totalIn = 0;
   for (uint32_t s = 1; s <= n; ++s) {
     const SectorRecord& record = map.sector(static_cast<uint16_t>(s));
     hasData[s] = exploredOnly ? record.explored != 0 : record.outCount() >= 1;
+    totalIn += record.inCount();
   }
-  size_t totalIn = 0;
-  for (uint32_t s = 1; s <= n; ++s) totalIn += map.sector(static_cast<uint16_t>(s)).inCount();
+  for (uint32_t p = 1; p <= n; ++p) {
+    const SectorRecord& record = map.sector(sectorAt_[p]);
+    const bool explored = record.explored != 0;
+    bool dataOk = exploredOnly ? explored : (record.outCount() >= 1 || explored);
+    for (const WarpEntry& warp : record.outWarps()) dataOk = dataOk && hasData[warp.sector];
+    sectors_[p].dataBits = dataOk ? 0 : kFailsDataTests;
+  }
+
   inSources_.reserve(totalIn);
   inOneWay_.reserve(totalIn);
   for (uint32_t p = 1; p <= n; ++p) {
     const SectorRecord& record = map.sector(sectorAt_[p]);
     Sector& sector = sectors_[p];
-    const bool explored = record.explored != 0;
-    bool dataOk = exploredOnly ? explored : (record.outCount() >= 1 || explored);
+    size_t slots = 0;
     for (const WarpEntry& warp : record.outWarps()) {
-      outTargets_[p][sector.outCount++] = placeOf_[warp.sector];
-      dataOk = dataOk && hasData[warp.sector];
+      const uint16_t target = placeOf_[warp.sector];
+      outTargets_[p][sector.outCount++] = target;
+      if (warp.oneWay == 0) sector.takenIn[slots++] = target;
     }
-    size_t next = 0;
-    for (const bool oneWay : {false, true}) {
-      for (const WarpEntry& warp : record.outWarps()) {
-        if ((warp.oneWay != 0) == oneWay) sector.out[next++] = placeOf_[warp.sector];
-      }
-      if (!oneWay) sector.twoWayOutCount = static_cast<uint8_t>(next);
-    }
-    sector.dataOk = dataOk ? 1 : 0;
-    sector.inBegin = static_cast<uint32_t>(inSources_.size());
+    sector.twoWayOutCount = static_cast<uint8_t>(slots);
+
+    inBegin_[p] = static_cast<uint32_t>(inSources_.size());
     // A sector has at most 65,535 different sources.
-    sector.inCount = static_cast<uint16_t>(record.inCount());
+    inCount_[p] = static_cast<uint16_t>(record.inCount());
     for (const bool other : {true, false}) {
       for (const WarpEntry& warp : record.inWarps()) {
         if (record.hasOutWarp(warp.sector) == other) continue;
         inSources_.push_back(placeOf_[warp.sector]);
         inOneWay_.push_back(warp.oneWay);
       }
-      if (other) sector.otherInCount = static_cast<uint16_t>(inSources_.size() - sector.inBegin);
+      if (other) otherInCount_[p] = static_cast<uint16_t>(inSources_.size() - inBegin_[p]);
+    }
+    if (slots + otherInCount_[p] <= kSlots) {
+      for (const uint16_t source : otherInSources(static_cast<uint16_t>(p))) {
+        sector.takenIn[slots++] = source;
+      }
+      sector.takenInCount = static_cast<uint8_t>(slots);
+    } else {
+      sector.takenInCount = kSpilled;
+    }
+    for (size_t k = 0; k < slots; ++k) {
+      if (!dataOk(sector.takenIn[k])) sector.dataBits |= static_cast<uint8_t>(1u << k);
     }
   }
 }

@@ -17,36 +17,42 @@ namespace bubblefinder {
 // every sector has a place: places 1..N number the sectors in breadth-first
 // order over their warps, so that sectors close on the map sit close in
 // memory while a candidate grows. Everything the graph holds is by place
-// (warp targets and sources too); sectorAt() and placeOf() translate. The
-// incoming warps of all sectors share one array. The outgoing warps are held
-// twice: in their order, for seeding candidates, and with the two-way ones
-// first, for expanding a sector, where one-way warps are only counted.
+// (warp targets and sources too); sectorAt() and placeOf() translate. Place 0
+// is no sector: it fills the unused slots of a sector's record.
+//
+// What expanding a sector takes in comes first, in one 16-byte record per
+// sector: the targets of its two-way outgoing warps in their order, then the
+// sources of its other incoming warps (one-way entries, or any source of a
+// sector without outgoing warps) in theirs. The sources that are also
+// targets of outgoing warps are left out: the growth takes those in with the
+// outgoing warps, before it looks at the incoming ones. When the other
+// sources do not fit beside the targets, the record says so and they are
+// read from the shared array of incoming warps instead. One-way outgoing
+// warps are only counted.
 //
 // The data tests are worked out once per sector: an expansion fails them
 // when the sector fails the expandable test or one of its outgoing targets
 // fails the neighbour test, whatever else the expansion meets first, since
 // either way the candidate is abandoned with nothing recorded.
-//
-// A sector's incoming warps are held in two runs: first, in their order,
-// those whose source is not also a target of the sector's outgoing warps
-// (one-way entries, or any source of a sector without outgoing warps), then
-// the others. The growth step takes in the targets of the outgoing two-way
-// warps before it looks at the incoming ones, so only the first run can hold
-// a source that is not in the candidate by then.
 // REQUIRES: markOneWayWarps has run on the map it is built from.
 class SearchGraph {
  public:
+  static constexpr size_t kSlots = kMaxOutWarps;
+  // takenInCount of a sector whose other sources are not in its slots.
+  static constexpr uint8_t kSpilled = 0xFF;
+  // Bit of dataBits set when the sector itself fails the data tests.
+  static constexpr uint8_t kFailsDataTests = 0x80;
+
   struct Sector {
-    // The targets of the outgoing two-way warps in their order, then those
-    // of the one-way warps.
-    std::array<uint16_t, kMaxOutWarps> out;
+    std::array<uint16_t, kSlots> takenIn;
     uint8_t outCount;
     uint8_t twoWayOutCount;
-    uint8_t dataOk;         // its expansion passes every data test
-    uint8_t unused;
-    uint32_t inBegin;       // first incoming warp in the shared arrays
-    uint16_t inCount;       // number of incoming warps
-    uint16_t otherInCount;  // of which come from no outgoing warp's target
+    // Slots in use, which is then also the number of incoming warps, or
+    // kSpilled.
+    uint8_t takenInCount;
+    // Bit k: the sector in slot k fails the data tests; kFailsDataTests:
+    // this one does.
+    uint8_t dataBits;
   };
 
   SearchGraph(const SectorMap& map, const SearchSettings& settings);
@@ -56,20 +62,25 @@ class SearchGraph {
   uint16_t sectorAt(uint16_t place) const { return sectorAt_[place]; }
   // The sector at place s.
   const Sector& sector(uint16_t s) const { return sectors_[s]; }
+  // Whether expanding the sector at place s passes the data tests.
+  bool dataOk(uint16_t s) const { return (sectors_[s].dataBits & kFailsDataTests) == 0; }
   // The targets of the outgoing warps of the sector at place s, in their
-  // order.
+  // order; outCount of them are in use.
   const std::array<uint16_t, kMaxOutWarps>& outTargets(uint16_t s) const { return outTargets_[s]; }
-  // Every sector with a warp into s, the first run first.
+  // The number of incoming warps of s.
+  size_t inCount(uint16_t s) const { return inCount_[s]; }
+  // Every sector with a warp into s: first those that are no target of its
+  // outgoing warps, then the others.
   std::span<const uint16_t> inSources(uint16_t s) const {
-    return {inSources_.data() + sectors_[s].inBegin, sectors_[s].inCount};
+    return {inSources_.data() + inBegin_[s], inCount_[s]};
   }
-  // The first run: the sources of s that are no target of its outgoing warps.
+  // The first run of inSources(s).
   std::span<const uint16_t> otherInSources(uint16_t s) const {
-    return {inSources_.data() + sectors_[s].inBegin, sectors_[s].otherInCount};
+    return {inSources_.data() + inBegin_[s], otherInCount_[s]};
   }
   // The one-way marks of inSources(s), in the same order.
   std::span<const uint8_t> inOneWay(uint16_t s) const {
-    return {inOneWay_.data() + sectors_[s].inBegin, sectors_[s].inCount};
+    return {inOneWay_.data() + inBegin_[s], inCount_[s]};
   }
 
  private:
@@ -79,6 +90,9 @@ class SearchGraph {
   std::vector<uint16_t> sectorAt_;
   std::vector<Sector> sectors_;
   std::vector<std::array<uint16_t, kMaxOutWarps>> outTargets_;
+  std::vector<uint32_t> inBegin_;
+  std::vector<uint16_t> inCount_;
+  std::vector<uint16_t> otherInCount_;
   std::vector<uint16_t> inSources_;
   std::vector<uint8_t> inOneWay_;
 };
