@@ -56,7 +56,6 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
       minSectors_(settings.minSectors),
       maxEntrances_(settings.maxEntrances),
       oneWayEntryMode_(settings.oneWayEntryMode != 0),
-      recordReach_(settings.maxEntrances > 1 ? settings.maxEntrances : 1),
       // An expansion writes every slot of a record past the sectors in use
       // before it knows which are new.
       sectors_(limits.maxSectorCount + SearchGraph::kSlots + 1, 0),
@@ -256,22 +255,31 @@ bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {
   return true;
 }
 
-// Looking ahead: a snapshot after a later expansion at position p' needs the
-// work list to end within recordReach_ sectors of p', and the list only
-// grows, so p' is at least the list's length now less recordReach_;
-// completion needs every sector expanded. A sector that must fail its
-// expansion at a position below that bound ends the growth before either, so
-// nothing more can be recorded and the rest of the growth is skipped. The
-// growth keeps the candidate in a WorkList and hands it back to the members
-// only where a bubble may be recorded.
+// Looking ahead: the sector at position q must fail its expansion, so the
+// growth cannot complete, and a snapshot can only follow an expansion at a
+// position p' below q. Such a snapshot has at least n - p' entrances, n the
+// length of the work list now (the list only grows), so it needs p' of at
+// least n - maxEntrances, p' of at least minSectors, and the weighted
+// entrances below p' + 1, which is likeliest for the last p', q - 1, with the
+// fewest entrances, n - q + 1 (a negative multiplier only makes it likelier
+// still, and never fails it). When none of that can hold, the rest of the
+// growth records nothing and is skipped.
+bool BubbleSearch::nothingBefore(size_t q, size_t n) const {
+  if (maxEntrances_ <= 1 || q + maxEntrances_ <= n || q <= minSectors_) return true;
+  const double weighted = static_cast<double>(n - q + 1) *
+                          static_cast<double>(settings_.entranceMultiplier);
+  return !(weighted < static_cast<double>(q));
+}
+
+// The growth keeps the candidate in a WorkList and hands it back to the
+// members only where a bubble may be recorded.
 bool BubbleSearch::growCandidate(BubbleList& found) {
   // A candidate that no inside neighbour could join has nothing to expand
   // and is never complete.
   if (sectorCount_ < 2) return true;
   WorkList list{stamp_.data(), sectors_.data(), sectorCount_, base_, firstFailure_, oneWayExits_};
-  const size_t reach = recordReach_;
   for (size_t position = 1; position < list.count; ++position) {
-    if (list.firstFailure + reach <= list.count) return true;
+    if (list.firstFailure != kNoFailure && nothingBefore(list.firstFailure, list.count)) return true;
     if (!expandSector(list.sectors[position], list)) return true;
     if (maxEntrances_ > 1 && list.count - position - 1 < maxEntrances_) {
       sectorCount_ = list.count;

@@ -120,6 +120,9 @@ class BubbleSearch {
   // The same for a sector whose other sources are not in its record, and in
   // oneWayEntryMode.
   bool expandSectorInSteps(uint16_t sector, WorkList& list);
+  // Whether nothing can be recorded before the growth reaches position q,
+  // whose sector must fail its expansion, with n sectors in the work list.
+  bool nothingBefore(size_t q, size_t n) const;
   // The snapshot test after the expansion at position p; false when it met a
   // full found list.
   bool snapshotTest(size_t p, BubbleList& found);
@@ -145,10 +148,6 @@ class BubbleSearch {
   const uint16_t minSectors_;
   const uint8_t maxEntrances_;
   const bool oneWayEntryMode_;
-  // A snapshot after the expansion at position p needs at most this many
-  // sectors from p on; with no snapshots, completion needs every sector
-  // expanded, which is the bound 1.
-  const size_t recordReach_;
 
   // The candidate: its sectors in order of entry, by their places in the
   // graph (the work list, of which the first sectorCount_ are in use), the
