@@ -10,60 +10,74 @@ Bubble::Bubble(const BubbleLimits& limits, std::span<const uint16_t> sectors,
                std::span<const uint16_t> entrances, size_t oneWayExitCount, uint8_t outsideEntry)
     : limits_(&limits), oneWayExitCount_(oneWayExitCount), outsideEntry_(outsideEntry) {
   if (limits.preallocate) {
-    sectors_.reserve(std::max(limits.maxSectorCount, sectors.size()));
-    entrances_.reserve(std::max(limits.maxEntranceCount, entrances.size()));
+    makeRoom(std::max(limits.maxSectorCount, sectors.size()),
+             std::max(limits.maxEntranceCount, entrances.size()));
+  } else {
+    makeRoom(sectors.size(), entrances.size());
   }
-  sectors_.assign(sectors.begin(), sectors.end());
-  entrances_.assign(entrances.begin(), entrances.end());
+  std::copy(sectors.begin(), sectors.end(), lists_.get());
+  std::copy(entrances.begin(), entrances.end(), lists_.get() + sectorRoom_);
+  sectorCount_ = sectors.size();
+  entranceCount_ = entrances.size();
 }
 
 Bubble::Bubble(const Bubble& other)
-    : Bubble(*other.limits_, other.sectors_, other.entrances_, other.oneWayExitCount_,
+    : Bubble(*other.limits_, other.sectors(), other.entrances(), other.oneWayExitCount_,
              other.outsideEntry_) {}
 
+void Bubble::makeRoom(size_t sectorRoom, size_t entranceRoom) {
+  auto lists = std::make_unique_for_overwrite<uint16_t[]>(sectorRoom + entranceRoom);
+  std::copy(sectors().begin(), sectors().end(), lists.get());
+  std::copy(entrances().begin(), entrances().end(), lists.get() + sectorRoom);
+  lists_ = std::move(lists);
+  sectorRoom_ = sectorRoom;
+  entranceRoom_ = entranceRoom;
+}
+
 bool Bubble::addSector(uint16_t sector) {
-  if (sectors_.size() + 1 > limits_->maxSectorCount) return false;
-  sectors_.push_back(sector);
+  if (sectorCount_ + 1 > limits_->maxSectorCount) return false;
+  if (sectorCount_ == sectorRoom_) makeRoom(std::max<size_t>(1, 2 * sectorRoom_), entranceRoom_);
+  lists_[sectorCount_++] = sector;
   return true;
 }
 
 bool Bubble::addEntrance(uint16_t sector) {
   if (sector == 0) return true;
-  if (entrances_.size() + 1 > limits_->maxEntranceCount) return false;
-  entrances_.push_back(sector);
+  if (entranceCount_ + 1 > limits_->maxEntranceCount) return false;
+  if (entranceCount_ == entranceRoom_) makeRoom(sectorRoom_, std::max<size_t>(1, 2 * entranceRoom_));
+  lists_[sectorRoom_ + entranceCount_++] = sector;
   return true;
 }
 
 void Bubble::addOneWayExit(uint16_t /*sector*/) { ++oneWayExitCount_; }
 
 bool Bubble::contains(uint16_t sector) const {
-  return std::find(sectors_.begin(), sectors_.end(), sector) != sectors_.end();
+  return std::find(sectors().begin(), sectors().end(), sector) != sectors().end();
 }
 
 bool Bubble::isEntrance(uint16_t sector) const {
-  return std::find(entrances_.begin(), entrances_.end(), sector) != entrances_.end();
+  return std::find(entrances().begin(), entrances().end(), sector) != entrances().end();
 }
 
 bool Bubble::equals(const Bubble& other) const {
-  return sectors_.size() == other.sectors_.size() &&
-         oneWayExitCount_ == other.oneWayExitCount_ &&
-         entrances_.size() == other.entrances_.size() &&
-         outsideEntry_ == other.outsideEntry_ && sectors_ == other.sectors_;
+  return sectorCount_ == other.sectorCount_ && oneWayExitCount_ == other.oneWayExitCount_ &&
+         entranceCount_ == other.entranceCount_ && outsideEntry_ == other.outsideEntry_ &&
+         std::equal(sectors().begin(), sectors().end(), other.sectors().begin());
 }
 
 bool Bubble::covers(const Bubble& other) const {
-  if (sectors_.size() < other.sectors_.size()) return false;
-  for (uint16_t sector : other.sectors_) {
+  if (sectorCount_ < other.sectorCount_) return false;
+  for (uint16_t sector : other.sectors()) {
     if (!contains(sector)) return false;
   }
-  return entrances_.size() <= other.entrances_.size();
+  return entranceCount_ <= other.entranceCount_;
 }
 
 bool Bubble::hasOneWayEntry(const SectorMap& map) const {
   if (outsideEntry_ == 0) return false;
-  for (size_t i = 1; i < sectors_.size(); ++i) {
-    const uint16_t sector = sectors_[i];
-    if (!entrances_.empty() && isEntrance(sector)) continue;
+  for (size_t i = 1; i < sectorCount_; ++i) {
+    const uint16_t sector = lists_[i];
+    if (entranceCount_ != 0 && isEntrance(sector)) continue;
     for (const WarpEntry& warp : map.sector(sector).inWarps()) {
       if (warp.oneWay != 0 && !contains(warp.sector)) return true;
     }
@@ -73,13 +87,13 @@ bool Bubble::hasOneWayEntry(const SectorMap& map) const {
 
 void Bubble::appendText(std::string& out) const {
   const size_t start = out.size();
-  out += std::to_string(sectors_.size() - entrances_.size());
+  out += std::to_string(sectorCount_ - entranceCount_);
   out += ':';
-  if (entrances_.size() == 1 && !sectors_.empty()) {
-    out += std::to_string(sectors_.front());
+  if (entranceCount_ == 1 && sectorCount_ != 0) {
+    out += std::to_string(lists_[0]);
     out += ':';
   }
-  for (uint16_t sector : sectors_) {
+  for (uint16_t sector : sectors()) {
     out += std::to_string(sector);
     out += ':';
   }

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "sectors/sector_map.h"
 
@@ -21,9 +21,11 @@ struct BubbleLimits {
   bool preallocate = false;     // full-size arrays up front, never regrown
 };
 
-// One bubble. Owns its sector and entrance lists; `sectors()` starts with
-// the seed, which is also the first entrance. Of the one-way exits only the
-// number is ever looked at, so only the number is kept.
+// One bubble. Owns its sector and entrance lists, both in one block of
+// memory (the sectors' room, then the entrances'), so that recording a bubble
+// costs one allocation; `sectors()` starts with the seed, which is also the
+// first entrance. Of the one-way exits only the number is ever looked at, so
+// only the number is kept.
 // REQUIRES: the limits outlive the bubble.
 class Bubble {
  public:
@@ -37,6 +39,7 @@ class Bubble {
   Bubble& operator=(const Bubble& other) = delete;
   Bubble(Bubble&& other) noexcept = default;
   Bubble& operator=(Bubble&& other) noexcept = default;
+  ~Bubble() = default;
 
   // False, with the bubble unchanged, when the limit would be passed.
   // There is no duplicate test; callers test contains() first.
@@ -60,17 +63,26 @@ class Bubble {
   std::string toText() const;
   void appendText(std::string& out) const;
 
-  const std::vector<uint16_t>& sectors() const { return sectors_; }
-  const std::vector<uint16_t>& entrances() const { return entrances_; }
-  size_t sectorCount() const { return sectors_.size(); }
-  size_t entranceCount() const { return entrances_.size(); }
+  std::span<const uint16_t> sectors() const { return {lists_.get(), sectorCount_}; }
+  std::span<const uint16_t> entrances() const {
+    return {lists_.get() + sectorRoom_, entranceCount_};
+  }
+  size_t sectorCount() const { return sectorCount_; }
+  size_t entranceCount() const { return entranceCount_; }
   size_t oneWayExitCount() const { return oneWayExitCount_; }
   uint8_t outsideEntry() const { return outsideEntry_; }
 
  private:
+  // Moves the lists into a block with room for `sectorRoom` sectors and
+  // `entranceRoom` entrances.
+  void makeRoom(size_t sectorRoom, size_t entranceRoom);
+
   const BubbleLimits* limits_;
-  std::vector<uint16_t> sectors_;
-  std::vector<uint16_t> entrances_;
+  std::unique_ptr<uint16_t[]> lists_;
+  size_t sectorRoom_ = 0;
+  size_t entranceRoom_ = 0;
+  size_t sectorCount_ = 0;
+  size_t entranceCount_ = 0;
   size_t oneWayExitCount_ = 0;
   uint8_t outsideEntry_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "bubbles/bubble_list.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 namespace bubblefinder {
 namespace {
 
+using ::testing::ElementsAre;
 using testing::makeBubble;
 using testing::textsOf;
 
@@ -85,7 +87,7 @@ TEST(BubbleListTest, FilterKeepsTheLaterOfBubblesThatDifferInEntrancesOnly) {
   BubbleList filtered(4);
   found.filterInto(filtered);
   ASSERT_EQ(filtered.size(), 1u);
-  EXPECT_EQ(filtered[0].entrances(), (std::vector<uint16_t>{1, 2}));
+  EXPECT_THAT(filtered[0].entrances(), ElementsAre(1, 2));
 }
 
 TEST(BubbleListTest, ResultTextJoinsBehindOneSpace) {

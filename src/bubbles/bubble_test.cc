@@ -1,5 +1,6 @@
 #include "bubbles/bubble.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,11 +11,10 @@
 namespace bubblefinder {
 namespace {
 
+using ::testing::ElementsAre;
 using testing::HostMap;
 using testing::loadedMap;
 using testing::makeBubble;
-
-using Sectors = std::vector<uint16_t>;
 
 // Both array modes must behave alike in everything that is not memory.
 class BubbleModeTest : public ::testing::TestWithParam<bool> {
@@ -34,7 +34,7 @@ TEST_P(BubbleModeTest, AdditionsStopAtTheLimits) {
   EXPECT_TRUE(bubble.addEntrance(1));
   EXPECT_FALSE(bubble.addEntrance(2));
   EXPECT_TRUE(bubble.addEntrance(0));  // nothing to add, so nothing to refuse
-  EXPECT_EQ(bubble.entrances(), Sectors{1});
+  EXPECT_THAT(bubble.entrances(), ElementsAre(1));
 }
 
 TEST_P(BubbleModeTest, CopiesAreIndependent) {
@@ -52,11 +52,11 @@ TEST_P(BubbleModeTest, CopiesAreIndependent) {
   ASSERT_TRUE(copy.addEntrance(7));
   copy.addOneWayExit(5);
   ASSERT_TRUE(original.addSector(9));
-  EXPECT_EQ(original.sectors(), (Sectors{4, 5, 6, 9}));
-  EXPECT_EQ(original.entrances(), Sectors{4});
+  EXPECT_THAT(original.sectors(), ElementsAre(4, 5, 6, 9));
+  EXPECT_THAT(original.entrances(), ElementsAre(4));
   EXPECT_EQ(original.oneWayExitCount(), 2u);
-  EXPECT_EQ(copy.sectors(), (Sectors{4, 5, 6, 7}));
-  EXPECT_EQ(copy.entrances(), (Sectors{4, 7}));
+  EXPECT_THAT(copy.sectors(), ElementsAre(4, 5, 6, 7));
+  EXPECT_THAT(copy.entrances(), ElementsAre(4, 7));
   EXPECT_EQ(copy.oneWayExitCount(), 3u);
 }
 

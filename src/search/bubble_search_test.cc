@@ -1,5 +1,6 @@
 #include "search/bubble_search.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,9 @@
 
 namespace bubblefinder {
 namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 using testing::FakeConsole;
 using testing::HostMap;
@@ -199,7 +203,7 @@ TEST(BubbleSearchTest, SnapshotsWithTwoEntrances) {
     EXPECT_EQ(search.textsFromSeed(1), expected);
     const auto grown = search.fromSeed(1);
     ASSERT_EQ(grown.size(), expected.size());
-    EXPECT_EQ(grown.front()->entrances(), (std::vector<uint16_t>{1, uint16_t(3 + c.firstSnapshot)}));
+    EXPECT_THAT(grown.front()->entrances(), ElementsAre(1, uint16_t(3 + c.firstSnapshot)));
     EXPECT_TRUE(grown[grown.size() - 2]->equals(*grown.back()));
     // The completed candidate covers every snapshot, and the filter drops
     // one of the two equal bubbles.
@@ -240,7 +244,7 @@ TEST(BubbleSearchTest, TheEntranceTestUsesTheExactProduct) {
     const SearchRun search(loadedMap(host), settings);
     EXPECT_EQ(search.textsFromSeed(1), c.expected);
     ASSERT_FALSE(search.fromSeed(1).empty());
-    EXPECT_EQ(search.fromSeed(1).front()->entrances(), c.firstEntrances);
+    EXPECT_THAT(search.fromSeed(1).front()->entrances(), ElementsAreArray(c.firstEntrances));
   }
 }
 

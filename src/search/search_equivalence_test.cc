@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "bubbles/bubble.h"
@@ -21,6 +22,8 @@
 
 namespace bubblefinder {
 namespace {
+
+using ::testing::ElementsAreArray;
 
 // A bubble of the literal search, compared field by field.
 struct PlainBubble {
@@ -175,7 +178,7 @@ class PlainSearch {
 bool plainEquals(const Bubble& a, const Bubble& b) {
   return a.sectorCount() == b.sectorCount() && a.oneWayExitCount() == b.oneWayExitCount() &&
          a.entranceCount() == b.entranceCount() && a.outsideEntry() == b.outsideEntry() &&
-         a.sectors() == b.sectors();
+         std::ranges::equal(a.sectors(), b.sectors());
 }
 
 bool plainCovers(const Bubble& a, const Bubble& b) {
@@ -227,8 +230,8 @@ void expectSame(const BubbleList& fast, const std::vector<PlainBubble>& plain) {
   ASSERT_EQ(fast.size(), plain.size());
   for (size_t i = 0; i < plain.size(); ++i) {
     SCOPED_TRACE("bubble " + std::to_string(i));
-    EXPECT_EQ(fast[i].sectors(), plain[i].sectors);
-    EXPECT_EQ(fast[i].entrances(), plain[i].entrances);
+    EXPECT_THAT(fast[i].sectors(), ElementsAreArray(plain[i].sectors));
+    EXPECT_THAT(fast[i].entrances(), ElementsAreArray(plain[i].entrances));
     EXPECT_EQ(fast[i].oneWayExitCount(), plain[i].oneWayExits);
     EXPECT_EQ(fast[i].outsideEntry(), plain[i].outsideEntry);
   }
@@ -352,7 +355,7 @@ TEST(SearchEquivalenceTest, FilterKeepsWhatThePairwiseFilterKeeps) {
     ASSERT_EQ(filtered.size(), kept.size());
     for (size_t k = 0; k < kept.size(); ++k) {
       EXPECT_TRUE(plainEquals(filtered[k], found[kept[k]]));
-      EXPECT_EQ(filtered[k].entrances(), found[kept[k]].entrances());
+      EXPECT_THAT(filtered[k].entrances(), ElementsAreArray(found[kept[k]].entrances()));
     }
   }
 }
