@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -8,18 +9,53 @@
 namespace bubblefinder {
 namespace {
 
+// The sectors of every bubble of a list, one after the other in one array.
+// The filter walks them many times, and walks them here rather than in the
+// bubbles' own blocks, which preallocated bubbles spread over several times
+// the memory.
+class SectorLists {
+ public:
+  explicit SectorLists(const std::vector<Bubble>& items) {
+    size_t total = 0;
+    for (const Bubble& bubble : items) total += bubble.sectorCount();
+    sectors_.reserve(total);
+    begin_.reserve(items.size() + 1);
+    begin_.push_back(0);
+    for (const Bubble& bubble : items) {
+      sectors_.insert(sectors_.end(), bubble.sectors().begin(), bubble.sectors().end());
+      begin_.push_back(sectors_.size());
+    }
+  }
+
+  std::span<const uint16_t> of(size_t j) const {
+    return {sectors_.data() + begin_[j], begin_[j + 1] - begin_[j]};
+  }
+  std::span<const uint16_t> all() const { return sectors_; }
+
+ private:
+  std::vector<uint16_t> sectors_;
+  std::vector<size_t> begin_;
+};
+
+// Bubble::equals, on the sectors as the lists hold them.
+bool equal(const std::vector<Bubble>& items, const SectorLists& lists, size_t a, size_t b) {
+  const Bubble& x = items[a];
+  const Bubble& y = items[b];
+  return x.sectorCount() == y.sectorCount() && x.oneWayExitCount() == y.oneWayExitCount() &&
+         x.entranceCount() == y.entranceCount() && x.outsideEntry() == y.outsideEntry() &&
+         std::ranges::equal(lists.of(a), lists.of(b));
+}
+
 // One more than the largest sector number in any of the bubbles: the size of
 // the per-sector scratch arrays, small for small maps.
-size_t sectorValues(const std::vector<Bubble>& items) {
+size_t sectorValues(const SectorLists& lists) {
   uint16_t largest = 0;
-  for (const Bubble& bubble : items) {
-    for (uint16_t s : bubble.sectors()) largest = std::max(largest, s);
-  }
+  for (uint16_t s : lists.all()) largest = std::max(largest, s);
   return size_t{largest} + 1;
 }
 
 // A hash of everything that equals() compares.
-uint64_t equalityHash(const Bubble& bubble) {
+uint64_t equalityHash(const Bubble& bubble, std::span<const uint16_t> sectors) {
   uint64_t h = 0xcbf29ce484222325ull;
   auto mix = [&h](uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -28,22 +64,22 @@ uint64_t equalityHash(const Bubble& bubble) {
   mix(bubble.oneWayExitCount());
   mix(bubble.entranceCount());
   mix(bubble.outsideEntry());
-  for (uint16_t s : bubble.sectors()) mix(s);
+  for (uint16_t s : sectors) mix(s);
   return h;
 }
 
 // For every bubble, whether an equal bubble comes later in the list.
-std::vector<bool> equalLater(const std::vector<Bubble>& items) {
+std::vector<bool> equalLater(const std::vector<Bubble>& items, const SectorLists& lists) {
   std::vector<bool> dropped(items.size(), false);
   // Representatives of the classes of equal bubbles seen so far, walking
   // from the end, by hash.
   std::unordered_multimap<uint64_t, size_t> later;
   later.reserve(items.size());
   for (size_t i = items.size(); i-- > 0;) {
-    const uint64_t hash = equalityHash(items[i]);
+    const uint64_t hash = equalityHash(items[i], lists.of(i));
     const auto [begin, end] = later.equal_range(hash);
     for (auto it = begin; it != end; ++it) {
-      if (items[i].equals(items[it->second])) {
+      if (equal(items, lists, i, it->second)) {
         dropped[i] = true;
         break;
       }
@@ -57,11 +93,11 @@ std::vector<bool> equalLater(const std::vector<Bubble>& items) {
 // list order.
 class SectorIndex {
  public:
-  SectorIndex(const std::vector<Bubble>& items, size_t sectorValues)
+  SectorIndex(const SectorLists& lists, size_t count, size_t sectorValues)
       : begin_(sectorValues + 1, 0) {
     std::vector<uint32_t> lastSeen(sectorValues, UINT32_MAX);
-    for (uint32_t j = 0; j < items.size(); ++j) {
-      for (uint16_t s : items[j].sectors()) {
+    for (uint32_t j = 0; j < count; ++j) {
+      for (uint16_t s : lists.of(j)) {
         if (lastSeen[s] != j) {
           lastSeen[s] = j;
           ++begin_[s + 1u];
@@ -72,8 +108,8 @@ class SectorIndex {
     holders_.resize(begin_[sectorValues]);
     std::vector<uint32_t> next(begin_.begin(), begin_.end() - 1);
     std::fill(lastSeen.begin(), lastSeen.end(), UINT32_MAX);
-    for (uint32_t j = 0; j < items.size(); ++j) {
-      for (uint16_t s : items[j].sectors()) {
+    for (uint32_t j = 0; j < count; ++j) {
+      for (uint16_t s : lists.of(j)) {
         if (lastSeen[s] != j) {
           lastSeen[s] = j;
           holders_[next[s]++] = j;
@@ -95,9 +131,10 @@ class SectorIndex {
 
 void BubbleList::filterInto(BubbleList& filtered) const {
   const size_t n = items_.size();
-  std::vector<bool> dropped = equalLater(items_);
-  const size_t values = sectorValues(items_);
-  const SectorIndex index(items_, values);
+  const SectorLists lists(items_);
+  std::vector<bool> dropped = equalLater(items_, lists);
+  const size_t values = sectorValues(lists);
+  const SectorIndex index(lists, n, values);
 
   // Stamps: the sectors of the covered candidate, and the sectors of a
   // possible cover already counted.
@@ -112,7 +149,7 @@ void BubbleList::filterInto(BubbleList& filtered) const {
     size_t distinct = 0;
     uint16_t rarest = 0;
     size_t rarestCount = SIZE_MAX;
-    for (uint16_t s : bubble.sectors()) {
+    for (uint16_t s : lists.of(i)) {
       if (inCovered[s] == tag) continue;
       inCovered[s] = tag;
       ++distinct;
@@ -125,7 +162,7 @@ void BubbleList::filterInto(BubbleList& filtered) const {
       // An empty bubble is covered by every other bubble with no more
       // entrances that is not equal to it.
       for (size_t j = 0; j < n && !dropped[i]; ++j) {
-        dropped[i] = j != i && !bubble.equals(items_[j]) &&
+        dropped[i] = j != i && !equal(items_, lists, i, j) &&
                      items_[j].entranceCount() <= bubble.entranceCount();
       }
       if (!dropped[i]) filtered.append(bubble);
@@ -141,13 +178,13 @@ void BubbleList::filterInto(BubbleList& filtered) const {
       }
       ++countTag;
       size_t held = 0;
-      for (uint16_t s : other.sectors()) {
+      for (uint16_t s : lists.of(*it)) {
         if (inCovered[s] == tag && counted[s] != countTag) {
           counted[s] = countTag;
           ++held;
         }
       }
-      if (held == distinct && !bubble.equals(other)) {
+      if (held == distinct && !equal(items_, lists, i, *it)) {
         dropped[i] = true;
         break;
       }
