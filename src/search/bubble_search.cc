@@ -162,14 +162,13 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   // Over every slot of the targets (unused ones are place 0, always a
   // member), without a branch on the bits of the mask, which follow no
   // pattern.
-  static_assert(kOutside == kMember + 1);
   for (size_t j = 0; j < kMaxOutWarps; ++j) {
     const uint16_t target = plan.targets[j];
     const uint32_t isInside = (inside >> j) & 1u;
     // Refused for want of room, it is neither inside nor outside; the first
     // size test of the growth then abandons the candidate.
     if (count >= sizeLimit_ && isInside != 0) continue;
-    stamp_[target] = static_cast<uint16_t>(member + ((trulyOutside >> j) & 1u));
+    stamp_[target] = static_cast<uint16_t>(member + (kOutside - kMember) * ((trulyOutside >> j) & 1u));
     sectors_[count] = target;
     count += isInside;
   }
@@ -217,8 +216,10 @@ inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
   for (size_t k = 0; k < SearchGraph::kSlots; ++k) {
     const uint16_t taken = s.takenIn[k];
     const uint16_t m = static_cast<uint16_t>(stamps[taken] - list.base);
-    if (m == kOutside) return false;
-    if (m == kEntered) list.firstFailure = std::min(list.firstFailure, count);
+    if (static_cast<uint16_t>(m - kEntered) <= kOutside - kEntered) {
+      if (m == kOutside) return false;
+      list.firstFailure = std::min(list.firstFailure, count);
+    }
     sectors[count] = taken;
     count += m != kMember ? 1 : 0;
     stamps[taken] = member;

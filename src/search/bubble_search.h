@@ -49,11 +49,13 @@ class BubbleSearch {
  private:
   // A sector's stamp less the generation's base, for the current candidate.
   // Any other difference is a stamp of an earlier candidate.
+  // The two marks that a growing candidate seldom meets come right after
+  // kMember, so that one comparison finds both.
   enum Mark : uint16_t {
+    kMember = 0,
     // Not in the candidate, but one of the seed's outside neighbours has a
     // warp into it: expanding it would meet that neighbour.
-    kEntered = 0,
-    kMember = 1,
+    kEntered = 1,
     kOutside = 2,
   };
   static constexpr size_t kNoFailure = SIZE_MAX / 2;
