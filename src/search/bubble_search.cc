@@ -195,17 +195,11 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
 // One pass over all slots of the record, used or not (unused ones hold place
 // 0, always a member), takes in the targets of the two-way warps and then
 // the other sources, in order. Its only branches are for the rare cases of
-// an outside or entered sector. It takes in the sources before the size test
-// that should come between, which is why it is used only where that test
-// passes whatever the targets add.
-inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
-  const SearchGraph::Sector& s = graph_.sector(sector);
-  if ((s.dataBits & SearchGraph::kFailsDataTests) != 0) return false;
-  if (list.count + s.outCount > sizeLimit_) return false;
-  if (s.takenInCount == SearchGraph::kSpilled || oneWayEntryMode_ || s.dataBits != 0 ||
-      list.count + s.twoWayOutCount + s.takenInCount > sizeLimit_) {
-    return expandSectorInSteps(sector, list);
-  }
+// an outside or entered sector, or one that fails the data tests. It takes
+// in the sources before the size test that should come between, which is why
+// it is used only where that test passes whatever the targets add.
+template <bool kSlotsFailingData>
+bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
   list.oneWayExits += s.outCount - s.twoWayOutCount;
@@ -220,12 +214,28 @@ inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
       if (m == kOutside) return false;
       list.firstFailure = std::min(list.firstFailure, count);
     }
+    if constexpr (kSlotsFailingData) {
+      if (((s.dataBits >> k) & 1u) != 0 && m != kMember) {
+        list.firstFailure = std::min(list.firstFailure, count);
+      }
+    }
     sectors[count] = taken;
     count += m != kMember ? 1 : 0;
     stamps[taken] = member;
   }
   list.count = count;
   return true;
+}
+
+inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
+  const SearchGraph::Sector& s = graph_.sector(sector);
+  if ((s.dataBits & SearchGraph::kFailsDataTests) != 0) return false;
+  if (list.count + s.outCount > sizeLimit_) return false;
+  if (s.takenInCount == SearchGraph::kSpilled || oneWayEntryMode_ ||
+      list.count + s.twoWayOutCount + s.takenInCount > sizeLimit_) {
+    return expandSectorInSteps(sector, list);
+  }
+  return s.dataBits != 0 ? takeInSlots<true>(s, list) : takeInSlots<false>(s, list);
 }
 
 bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {

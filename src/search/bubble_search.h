@@ -119,8 +119,11 @@ class BubbleSearch {
   bool growCandidate(BubbleList& found);
   // Takes the sector's neighbours into the candidate; false: abandon it.
   bool expandSector(uint16_t sector, WorkList& list);
-  // The same for a sector whose other sources are not in its record, and in
-  // oneWayEntryMode.
+  // The common case of expandSector, with all warps in the record.
+  template <bool kSlotsFailingData>
+  bool takeInSlots(const SearchGraph::Sector& s, WorkList& list);
+  // The same for a sector whose other sources are not in its record, near
+  // the size limit, and in oneWayEntryMode.
   bool expandSectorInSteps(uint16_t sector, WorkList& list);
   // Whether nothing can be recorded before the growth reaches position q,
   // whose sector must fail its expansion, with n sectors in the work list.

@@ -2,19 +2,24 @@
 
 namespace bubblefinder {
 
+// Each incoming entry is compared with every outgoing slot, without the
+// early exits of a search: which warps are two-way follows no pattern.
 void markOneWayWarps(SectorMap& map, uint16_t totalSectors) {
   for (uint32_t s = 1; s <= totalSectors; ++s) {
     SectorRecord& sector = map.sector(static_cast<uint16_t>(s));
+    const std::span<WarpEntry> outs = sector.outWarps();
+    uint32_t outsWithTwin = 0;  // bit k: the target of outs[k] warps back
     for (WarpEntry& in : sector.inWarps()) {
-      if (sector.hasOutWarp(in.sector)) {
+      uint32_t twins = 0;
+      for (size_t k = 0; k < outs.size(); ++k) twins |= (outs[k].sector == in.sector ? 1u : 0u) << k;
+      outsWithTwin |= twins;
+      if (twins != 0) {
         in.oneWay = 0;
-      } else if (sector.outCount() >= 1) {
+      } else if (!outs.empty()) {
         in.oneWay = 1;
       }
     }
-    for (WarpEntry& out : sector.outWarps()) {
-      out.oneWay = sector.hasInWarp(out.sector) ? 0 : 1;
-    }
+    for (size_t k = 0; k < outs.size(); ++k) outs[k].oneWay = ((outsWithTwin >> k) & 1u) != 0 ? 0 : 1;
   }
 }
 
