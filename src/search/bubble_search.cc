@@ -149,16 +149,26 @@ void BubbleSearch::startGeneration() {
 
 bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   ++candidatesSeeded_;
-  startGeneration();
   const SeedPlan& plan = plan_;
+  const uint32_t inside = ((1u << plan.targetCount) - 1) & ~outsideBits;
+  // The seed stays a member even when it is its own outside neighbour.
+  const uint32_t trulyOutside = outsideBits & ~uint32_t{plan.targetIsSeed};
+  // Whether every inside target finds room; only then are failures marked
+  // (without the marks the growth only takes longer).
+  const bool roomForAll = size_t{1} + kBitsIn[inside] <= sizeLimit_;
+  size_t firstFailure = kNoFailure;
+  if (const uint32_t failing = inside & plan.failingWhenOutside[trulyOutside];
+      roomForAll && failing != 0) {
+    firstFailure = size_t{1} + kBitsIn[inside & ((failing & (0u - failing)) - 1)];
+    // Nothing to record before that inside target fails: no need to seed.
+    if (nothingBefore(firstFailure, size_t{1} + kBitsIn[inside])) return true;
+  }
+  startGeneration();
   const uint16_t member = stampOf(kMember);
   stamp_[0] = member;
   stamp_[seedSector_] = member;
   sectors_[0] = seedSector_;
   size_t count = 1;
-  const uint32_t inside = ((1u << plan.targetCount) - 1) & ~outsideBits;
-  // The seed stays a member even when it is its own outside neighbour.
-  const uint32_t trulyOutside = outsideBits & ~uint32_t{plan.targetIsSeed};
   // Over every slot of the targets (unused ones are place 0, always a
   // member), without a branch on the bits of the mask, which follow no
   // pattern.
@@ -173,15 +183,10 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     count += isInside;
   }
   sectorCount_ = count;
-  firstFailure_ = kNoFailure;
+  firstFailure_ = firstFailure;
   oneWayExits_ = 0;
   outsideEntry_ = 0;
-  if (count == size_t{1} + kBitsIn[inside]) {
-    // Every inside target has its place: mark what must fail. (Without the
-    // marks the growth only takes longer; a crowded candidate goes without.)
-    if (const uint32_t failing = inside & plan.failingWhenOutside[trulyOutside]; failing != 0) {
-      firstFailure_ = 1 + kBitsIn[inside & ((failing & (0u - failing)) - 1)];
-    }
+  if (roomForAll) {
     const uint16_t entered = stampOf(kEntered);
     for (size_t e = 0; e < plan.enteredCount; ++e) {
       const uint16_t sector = plan.entered[e];
