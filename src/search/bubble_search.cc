@@ -49,6 +49,7 @@ std::string fullListMessage(uint32_t maxBubbles) {
 BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
                            const BubbleLimits& limits, Console& console)
     : graph_(map, settings),
+      places_(graph_.sectors().data()),
       settings_(settings),
       console_(console),
       limits_(limits),
@@ -58,8 +59,7 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
       oneWayEntryMode_(settings.oneWayEntryMode != 0),
       // An expansion writes every slot of a record past the sectors in use
       // before it knows which are new.
-      sectors_(limits.maxSectorCount + SearchGraph::kSlots + 1, 0),
-      stamp_(size_t{settings.totalSectors} + 1, 0) {
+      sectors_(limits.maxSectorCount + SearchGraph::kSlots + 1, 0) {
   entrances_.reserve(size_t{settings.maxEntrances} + 1);
   recordedSectors_.reserve(sizeLimit_);
 }
@@ -99,7 +99,7 @@ bool BubbleSearch::keyCheckStops(KeyWatch& keys) const {
 void BubbleSearch::planSeed(uint16_t seed) {
   seedSector_ = seed;
   SeedPlan& plan = plan_;
-  plan.targetCount = graph_.sector(seed).outCount;
+  plan.targetCount = static_cast<uint8_t>(graph_.sector(seed).outCount());
   plan.targets = graph_.outTargets(seed);
   plan.enters.fill(0);
   uint8_t failingData = 0;
@@ -113,7 +113,7 @@ void BubbleSearch::planSeed(uint16_t seed) {
   for (size_t j = 0; j < targets.size(); ++j) {
     const auto bit = static_cast<uint8_t>(1u << j);
     const uint16_t target = targets[j];
-    const auto into = std::span(graph_.outTargets(target)).first(graph_.sector(target).outCount);
+    const auto into = std::span(graph_.outTargets(target)).first(graph_.sector(target).outCount());
     for (const uint16_t sector : into) {
       // Unused targets are place 0, which is never a warp's target.
       uint32_t matches = 0;
@@ -142,7 +142,7 @@ void BubbleSearch::startGeneration() {
   base_ = static_cast<uint16_t>(base_ + 4);
   if (base_ == 0) {
     // The stamps went once round their range: start them afresh.
-    std::fill(stamp_.begin(), stamp_.end(), 0);
+    for (SearchGraph::Sector& sector : graph_.sectors()) sector.stamp = 0;
     base_ = 4;
   }
 }
@@ -165,8 +165,8 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   }
   startGeneration();
   const uint16_t member = stampOf(kMember);
-  stamp_[0] = member;
-  stamp_[seedSector_] = member;
+  stamp(0) = member;
+  stamp(seedSector_) = member;
   sectors_[0] = seedSector_;
   size_t count = 1;
   // Over every slot of the targets (unused ones are place 0, always a
@@ -178,7 +178,7 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     // Refused for want of room, it is neither inside nor outside; the first
     // size test of the growth then abandons the candidate.
     if (count >= sizeLimit_ && isInside != 0) continue;
-    stamp_[target] = static_cast<uint16_t>(member + (kOutside - kMember) * ((trulyOutside >> j) & 1u));
+    stamp(target) = static_cast<uint16_t>(member + (kOutside - kMember) * ((trulyOutside >> j) & 1u));
     sectors_[count] = target;
     count += isInside;
   }
@@ -191,7 +191,8 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     for (size_t e = 0; e < plan.enteredCount; ++e) {
       const uint16_t sector = plan.entered[e];
       const uint32_t isEntered = differs(plan.enteredBy[e] & trulyOutside, 0);
-      stamp_[sector] = static_cast<uint16_t>(stamp_[sector] + isEntered * (entered - stamp_[sector]));
+      uint16_t& mark = stamp(sector);
+      mark = static_cast<uint16_t>(mark + isEntered * (entered - mark));
     }
   }
   return growCandidate(found);
@@ -207,26 +208,27 @@ template <bool kSlotsFailingData>
 bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
-  list.oneWayExits += s.outCount - s.twoWayOutCount;
+  list.oneWayExits += s.outCount() - s.twoWayOutCount();
   const uint16_t member = static_cast<uint16_t>(list.base + kMember);
-  uint16_t* const stamps = list.stamps;
+  SearchGraph::Sector* const places = list.places;
+  const uint32_t slotsFailingData = s.slotsFailingData();
   uint16_t* const sectors = list.sectors;
   size_t count = list.count;
   for (size_t k = 0; k < SearchGraph::kSlots; ++k) {
     const uint16_t taken = s.takenIn[k];
-    const uint16_t m = static_cast<uint16_t>(stamps[taken] - list.base);
+    const uint16_t m = static_cast<uint16_t>(places[taken].stamp - list.base);
     if (static_cast<uint16_t>(m - kEntered) <= kOutside - kEntered) {
       if (m == kOutside) return false;
       list.firstFailure = std::min(list.firstFailure, count);
     }
     if constexpr (kSlotsFailingData) {
-      if (((s.dataBits >> k) & 1u) != 0 && m != kMember) {
+      if (((slotsFailingData >> k) & 1u) != 0 && m != kMember) {
         list.firstFailure = std::min(list.firstFailure, count);
       }
     }
     sectors[count] = taken;
     count += m != kMember ? 1 : 0;
-    stamps[taken] = member;
+    places[taken].stamp = member;
   }
   list.count = count;
   return true;
@@ -234,27 +236,26 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
 
 inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
   const SearchGraph::Sector& s = graph_.sector(sector);
-  if ((s.dataBits & SearchGraph::kFailsDataTests) != 0) return false;
-  if (list.count + s.outCount > sizeLimit_) return false;
-  if (s.takenInCount == SearchGraph::kSpilled || oneWayEntryMode_ ||
-      list.count + s.twoWayOutCount + s.takenInCount > sizeLimit_) {
+  if (s.failsDataTests()) return false;
+  if (list.count + s.outCount() > sizeLimit_) return false;
+  if (s.spilled() || oneWayEntryMode_ ||
+      list.count + s.twoWayOutCount() + s.takenInCount() > sizeLimit_) {
     return expandSectorInSteps(sector, list);
   }
-  return s.dataBits != 0 ? takeInSlots<true>(s, list) : takeInSlots<false>(s, list);
+  return s.slotsFailingData() != 0 ? takeInSlots<true>(s, list) : takeInSlots<false>(s, list);
 }
 
 bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {
   const SearchGraph::Sector& s = graph_.sector(sector);
-  list.oneWayExits += s.outCount - s.twoWayOutCount;
-  for (size_t k = 0; k < s.twoWayOutCount; ++k) {
-    if (!list.takeIn(s.takenIn[k], ((s.dataBits >> k) & 1u) != 0)) return false;
+  list.oneWayExits += s.outCount() - s.twoWayOutCount();
+  for (size_t k = 0; k < s.twoWayOutCount(); ++k) {
+    if (!list.takeIn(s.takenIn[k], ((s.slotsFailingData() >> k) & 1u) != 0)) return false;
   }
   if (list.count + graph_.inCount(sector) > sizeLimit_) return false;
   // The sources that are targets of two-way warps have just been taken in.
   const std::span<const uint16_t> sources =
-      s.takenInCount == SearchGraph::kSpilled
-          ? graph_.otherInSources(sector)
-          : std::span(s.takenIn).subspan(s.twoWayOutCount, s.takenInCount - s.twoWayOutCount);
+      s.spilled() ? graph_.otherInSources(sector)
+                  : std::span(s.takenIn).subspan(s.twoWayOutCount(), s.takenInCount() - s.twoWayOutCount());
   if (!oneWayEntryMode_) {
     for (const uint16_t source : sources) {
       if (!list.takeIn(source, !graph_.dataOk(source))) return false;
@@ -293,7 +294,7 @@ bool BubbleSearch::growCandidate(BubbleList& found) {
   // A candidate that no inside neighbour could join has nothing to expand
   // and is never complete.
   if (sectorCount_ < 2) return true;
-  WorkList list{stamp_.data(), sectors_.data(), sectorCount_, base_, firstFailure_, oneWayExits_};
+  WorkList list{places_, sectors_.data(), sectorCount_, base_, firstFailure_, oneWayExits_};
   for (size_t position = 1; position < list.count; ++position) {
     if (list.firstFailure != kNoFailure && nothingBefore(list.firstFailure, list.count)) return true;
     if (!expandSector(list.sectors[position], list)) return true;

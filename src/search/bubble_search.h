@@ -84,7 +84,7 @@ class BubbleSearch {
   // locals, they stay in registers across the stores into the arrays, which
   // could otherwise alias the members of the search.
   struct WorkList {
-    uint16_t* stamps;
+    SearchGraph::Sector* places;
     uint16_t* sectors;
     size_t count;
     uint16_t base;
@@ -92,7 +92,9 @@ class BubbleSearch {
     size_t firstFailure;
     size_t oneWayExits;
 
-    uint16_t mark(uint16_t sector) const { return static_cast<uint16_t>(stamps[sector] - base); }
+    uint16_t mark(uint16_t sector) const {
+      return static_cast<uint16_t>(places[sector].stamp - base);
+    }
     // Takes the sector in unless it is in already, noting whether its
     // expansion must fail; false when it is outside. REQUIRES: room for one
     // more sector, since it is written before it is known to be new.
@@ -104,7 +106,7 @@ class BubbleSearch {
       firstFailure = fails && count < firstFailure ? count : firstFailure;
       sectors[count] = sector;
       count += isNew ? 1 : 0;
-      stamps[sector] = static_cast<uint16_t>(base + kMember);
+      places[sector].stamp = static_cast<uint16_t>(base + kMember);
       return true;
     }
   };
@@ -141,11 +143,14 @@ class BubbleSearch {
   bool hasOneWayEntry(size_t firstUnexpanded) const;
 
   std::span<const uint16_t> candidateSectors() const { return {sectors_.data(), sectorCount_}; }
-  bool contains(uint16_t sector) const { return stamp_[sector] == stampOf(kMember); }
+  uint16_t& stamp(uint16_t sector) { return places_[sector].stamp; }
+  bool contains(uint16_t sector) const { return places_[sector].stamp == stampOf(kMember); }
   uint16_t stampOf(Mark mark) const { return static_cast<uint16_t>(base_ + mark); }
   void startGeneration();
 
-  const SearchGraph graph_;
+  SearchGraph graph_;
+  // The graph's sectors, whose stamps the search keeps.
+  SearchGraph::Sector* const places_;
   const SearchSettings& settings_;
   Console& console_;
   const BubbleLimits& limits_;
@@ -167,12 +172,11 @@ class BubbleSearch {
   std::vector<uint16_t> recordedSectors_;
   std::vector<uint16_t> entrances_;
 
-  // Per sector: base_ plus its Mark while it has one for the current
-  // candidate. base_ moves on by 4 with every candidate; 16 bits keep the
-  // array small enough for the cache, and it is cleared once every 16,383
-  // candidates, when the stamps go round. Place 0, which fills the unused
-  // slots of the graph's records, is always a member.
-  std::vector<uint16_t> stamp_;
+  // Per sector, in its record in the graph: base_ plus its Mark while it
+  // has one for the current candidate. base_ moves on by 4 with every
+  // candidate; the stamps are cleared once every 16,383 candidates, when they
+  // go round. Place 0, which fills the unused slots of the graph's records,
+  // is always a member.
   uint16_t base_ = 0;
 
   uint16_t seedSector_ = 0;

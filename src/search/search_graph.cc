@@ -40,12 +40,15 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
     hasData[s] = exploredOnly ? record.explored != 0 : record.outCount() >= 1;
     totalIn += record.inCount();
   }
+  // Whether each place passes the data tests, before the records that
+  // mark their slots for it.
+  std::vector<bool> dataOkAt(size_t{n} + 1, false);
   for (uint32_t p = 1; p <= n; ++p) {
     const SectorRecord& record = map.sector(sectorAt_[p]);
     const bool explored = record.explored != 0;
     bool dataOk = exploredOnly ? explored : (record.outCount() >= 1 || explored);
     for (const WarpEntry& warp : record.outWarps()) dataOk = dataOk && hasData[warp.sector];
-    sectors_[p].dataBits = dataOk ? 0 : kFailsDataTests;
+    dataOkAt[p] = dataOk;
   }
 
   inSources_.reserve(totalIn);
@@ -53,13 +56,14 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
   for (uint32_t p = 1; p <= n; ++p) {
     const SectorRecord& record = map.sector(sectorAt_[p]);
     Sector& sector = sectors_[p];
-    size_t slots = 0;
+    uint32_t outCount = 0;
+    uint32_t slots = 0;
     for (const WarpEntry& warp : record.outWarps()) {
       const uint16_t target = placeOf_[warp.sector];
-      outTargets_[p][sector.outCount++] = target;
+      outTargets_[p][outCount++] = target;
       if (warp.oneWay == 0) sector.takenIn[slots++] = target;
     }
-    sector.twoWayOutCount = static_cast<uint8_t>(slots);
+    const uint32_t twoWayOutCount = slots;
 
     inBegin_[p] = static_cast<uint32_t>(inSources_.size());
     // A sector has at most 65,535 different sources.
@@ -72,17 +76,19 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
       }
       if (other) otherInCount_[p] = static_cast<uint16_t>(inSources_.size() - inBegin_[p]);
     }
+    uint32_t takenInCount = 7;  // the other sources do not fit
     if (slots + otherInCount_[p] <= kSlots) {
       for (const uint16_t source : otherInSources(static_cast<uint16_t>(p))) {
         sector.takenIn[slots++] = source;
       }
-      sector.takenInCount = static_cast<uint8_t>(slots);
-    } else {
-      sector.takenInCount = kSpilled;
+      takenInCount = slots;
     }
+    uint32_t info = outCount | twoWayOutCount << 3 | takenInCount << 6;
+    if (!dataOkAt[p]) info |= 1u << 9;
     for (size_t k = 0; k < slots; ++k) {
-      if (!dataOk(sector.takenIn[k])) sector.dataBits |= static_cast<uint8_t>(1u << k);
+      if (!dataOkAt[sector.takenIn[k]]) info |= 1u << (10 + k);
     }
+    sector.info = static_cast<uint16_t>(info);
   }
 }
 

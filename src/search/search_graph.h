@@ -18,7 +18,8 @@ namespace bubblefinder {
 // order over their warps, so that sectors close on the map sit close in
 // memory while a candidate grows. Everything the graph holds is by place
 // (warp targets and sources too); sectorAt() and placeOf() translate. Place 0
-// is no sector: it fills the unused slots of a sector's record.
+// is no sector: it fills the unused slots of a sector's record. The graph is
+// read-only but for the stamps in its records.
 //
 // What expanding a sector takes in comes first, in one 16-byte record per
 // sector: the targets of its two-way outgoing warps in their order, then the
@@ -38,22 +39,29 @@ namespace bubblefinder {
 class SearchGraph {
  public:
   static constexpr size_t kSlots = kMaxOutWarps;
-  // takenInCount of a sector whose other sources are not in its slots.
-  static constexpr uint8_t kSpilled = 0xFF;
-  // Bit of dataBits set when the sector itself fails the data tests.
-  static constexpr uint8_t kFailsDataTests = 0x80;
 
+  // 16 bytes, four to a cache line: what an expansion reads, and the stamp
+  // of the search that owns the graph, so that the line that says whether a
+  // sector is in the candidate also holds what its expansion will need.
   struct Sector {
     std::array<uint16_t, kSlots> takenIn;
-    uint8_t outCount;
-    uint8_t twoWayOutCount;
-    // Slots in use, which is then also the number of incoming warps, or
-    // kSpilled.
-    uint8_t takenInCount;
-    // Bit k: the sector in slot k fails the data tests; kFailsDataTests:
-    // this one does.
-    uint8_t dataBits;
+    // Bits 0-2: outCount; 3-5: twoWayOutCount; 6-8: the slots in use, which
+    // is then also the number of incoming warps, or 7 when the other sources
+    // do not fit; 9: the sector fails the data tests; 10-15, bit 10 + k: the
+    // sector in slot k does.
+    uint16_t info;
+    // Scratch of the search: whatever it keeps per sector.
+    uint16_t stamp;
+
+    uint32_t outCount() const { return info & 7u; }
+    uint32_t twoWayOutCount() const { return (info >> 3) & 7u; }
+    bool spilled() const { return ((info >> 6) & 7u) == 7u; }
+    uint32_t takenInCount() const { return (info >> 6) & 7u; }
+    bool failsDataTests() const { return ((info >> 9) & 1u) != 0; }
+    // Bit k: the sector in slot k fails the data tests.
+    uint32_t slotsFailingData() const { return info >> 10; }
   };
+  static_assert(sizeof(Sector) == 16);
 
   SearchGraph(const SectorMap& map, const SearchSettings& settings);
 
@@ -62,8 +70,10 @@ class SearchGraph {
   uint16_t sectorAt(uint16_t place) const { return sectorAt_[place]; }
   // The sector at place s.
   const Sector& sector(uint16_t s) const { return sectors_[s]; }
+  // All sectors by place, for the stamps of the search.
+  std::span<Sector> sectors() { return sectors_; }
   // Whether expanding the sector at place s passes the data tests.
-  bool dataOk(uint16_t s) const { return (sectors_[s].dataBits & kFailsDataTests) == 0; }
+  bool dataOk(uint16_t s) const { return !sectors_[s].failsDataTests(); }
   // The targets of the outgoing warps of the sector at place s, in their
   // order; outCount of them are in use.
   const std::array<uint16_t, kMaxOutWarps>& outTargets(uint16_t s) const { return outTargets_[s]; }
