@@ -69,7 +69,7 @@ void BubbleSearch::searchBubbles(BubbleList& found) {
   const uint32_t n = graph_.sectorCount();
   for (uint32_t seedIndex = 0; seedIndex < n; ++seedIndex) {
     if (keyCheckStops(*keys)) return;
-    planSeed(graph_.placeOf(static_cast<uint16_t>(seedIndex + 1)));
+    planSeed(static_cast<uint16_t>(seedIndex + 1));
     const uint32_t warps = plan_.targetCount;
     const uint32_t allBits = (1u << warps) - 1;
     if (settings_.singleNeighbourMode != 0) {
@@ -96,11 +96,12 @@ bool BubbleSearch::keyCheckStops(KeyWatch& keys) const {
   return false;
 }
 
-void BubbleSearch::planSeed(uint16_t seed) {
+void BubbleSearch::planSeed(uint16_t seedNumber) {
+  const uint16_t seed = graph_.placeOf(seedNumber);
   seedSector_ = seed;
   SeedPlan& plan = plan_;
   plan.targetCount = static_cast<uint8_t>(graph_.sector(seed).outCount());
-  plan.targets = graph_.outTargets(seed);
+  plan.targets = graph_.outTargets(seedNumber);
   plan.enters.fill(0);
   uint8_t failingData = 0;
   plan.targetIsSeed = 0;
@@ -110,11 +111,14 @@ void BubbleSearch::planSeed(uint16_t seed) {
     if (!graph_.dataOk(targets[i])) failingData |= static_cast<uint8_t>(1u << i);
     if (targets[i] == seed) plan.targetIsSeed |= static_cast<uint8_t>(1u << i);
   }
+  // Of each target's warps, only the two-way ones are looked at, in the
+  // record that the growth reads as well. A sector entered by a one-way warp
+  // from an outside target fails too, but unmarked it only leaves the growth
+  // to find that out for itself.
   for (size_t j = 0; j < targets.size(); ++j) {
     const auto bit = static_cast<uint8_t>(1u << j);
-    const uint16_t target = targets[j];
-    const auto into = std::span(graph_.outTargets(target)).first(graph_.sector(target).outCount());
-    for (const uint16_t sector : into) {
+    const SearchGraph::Sector& target = graph_.sector(targets[j]);
+    for (const uint16_t sector : std::span(target.takenIn).first(target.twoWayOutCount())) {
       // Unused targets are place 0, which is never a warp's target.
       uint32_t matches = 0;
       for (size_t i = 0; i < kMaxOutWarps; ++i) matches |= (plan.targets[i] == sector ? 1u : 0u) << i;

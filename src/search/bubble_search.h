@@ -61,20 +61,20 @@ class BubbleSearch {
   static constexpr size_t kNoFailure = SIZE_MAX / 2;
 
   // What the candidates of one seed share: its warp targets, and the
-  // sectors into which each target has a warp, since a target that is
-  // outside makes them fail their expansion.
+  // sectors into which each target has a two-way warp, since a target that
+  // is outside makes them fail their expansion.
   struct SeedPlan {
     uint8_t targetCount = 0;
     std::array<uint16_t, kMaxOutWarps> targets{};
-    // Bit i of enters[j]: target j has a warp into target i.
+    // Bit i of enters[j]: target j has a two-way warp into target i.
     std::array<uint8_t, kMaxOutWarps> enters{};
     // For each mask of targets that are outside: the targets that must fail
     // their expansion, for want of data or entered by one of them.
     std::array<uint8_t, 1u << kMaxOutWarps> failingWhenOutside{};
     // Bit i: target i is the seed itself.
     uint8_t targetIsSeed = 0;
-    // The other sectors, the seed excepted, into which a target has a warp,
-    // each with the target as a bit.
+    // The other sectors, the seed excepted, into which a target has a
+    // two-way warp, each with the target as a bit.
     size_t enteredCount = 0;
     std::array<uint16_t, kMaxOutWarps * kMaxOutWarps> entered{};
     std::array<uint8_t, kMaxOutWarps * kMaxOutWarps> enteredBy{};
@@ -112,7 +112,8 @@ class BubbleSearch {
   };
 
   bool keyCheckStops(KeyWatch& keys) const;
-  void planSeed(uint16_t seed);
+  // Plans the candidates of the seed with this sector number.
+  void planSeed(uint16_t seedNumber);
   // Seeds one candidate: the seed's warp targets whose bit is set in
   // `outsideBits` go outside, the others inside. False: stop the search.
   bool seedCandidate(uint32_t outsideBits, BubbleList& found);

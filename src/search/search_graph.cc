@@ -41,26 +41,28 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
     totalIn += record.inCount();
   }
   // Whether each place passes the data tests, before the records that
-  // mark their slots for it.
+  // mark their slots for it. The map is read in sector order, in which its
+  // records lie in memory.
   std::vector<bool> dataOkAt(size_t{n} + 1, false);
-  for (uint32_t p = 1; p <= n; ++p) {
-    const SectorRecord& record = map.sector(sectorAt_[p]);
+  for (uint32_t s = 1; s <= n; ++s) {
+    const SectorRecord& record = map.sector(static_cast<uint16_t>(s));
     const bool explored = record.explored != 0;
     bool dataOk = exploredOnly ? explored : (record.outCount() >= 1 || explored);
     for (const WarpEntry& warp : record.outWarps()) dataOk = dataOk && hasData[warp.sector];
-    dataOkAt[p] = dataOk;
+    dataOkAt[placeOf_[s]] = dataOk;
   }
 
   inSources_.reserve(totalIn);
   inOneWay_.reserve(totalIn);
-  for (uint32_t p = 1; p <= n; ++p) {
-    const SectorRecord& record = map.sector(sectorAt_[p]);
+  for (uint32_t s = 1; s <= n; ++s) {
+    const SectorRecord& record = map.sector(static_cast<uint16_t>(s));
+    const uint16_t p = placeOf_[s];
     Sector& sector = sectors_[p];
     uint32_t outCount = 0;
     uint32_t slots = 0;
     for (const WarpEntry& warp : record.outWarps()) {
       const uint16_t target = placeOf_[warp.sector];
-      outTargets_[p][outCount++] = target;
+      outTargets_[s][outCount++] = target;
       if (warp.oneWay == 0) sector.takenIn[slots++] = target;
     }
     const uint32_t twoWayOutCount = slots;
@@ -70,7 +72,10 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
     inCount_[p] = static_cast<uint16_t>(record.inCount());
     for (const bool other : {true, false}) {
       for (const WarpEntry& warp : record.inWarps()) {
-        if (record.hasOutWarp(warp.sector) == other) continue;
+        // With the one-way marks in place, a source has a warp back exactly
+        // when its entry is two-way and this sector has outgoing warps.
+        const bool warpBack = warp.oneWay == 0 && record.outCount() >= 1;
+        if (warpBack == other) continue;
         inSources_.push_back(placeOf_[warp.sector]);
         inOneWay_.push_back(warp.oneWay);
       }
@@ -78,7 +83,7 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
     }
     uint32_t takenInCount = 7;  // the other sources do not fit
     if (slots + otherInCount_[p] <= kSlots) {
-      for (const uint16_t source : otherInSources(static_cast<uint16_t>(p))) {
+      for (const uint16_t source : otherInSources(p)) {
         sector.takenIn[slots++] = source;
       }
       takenInCount = slots;

@@ -74,9 +74,13 @@ class SearchGraph {
   std::span<Sector> sectors() { return sectors_; }
   // Whether expanding the sector at place s passes the data tests.
   bool dataOk(uint16_t s) const { return !sectors_[s].failsDataTests(); }
-  // The targets of the outgoing warps of the sector at place s, in their
-  // order; outCount of them are in use.
-  const std::array<uint16_t, kMaxOutWarps>& outTargets(uint16_t s) const { return outTargets_[s]; }
+  // The places of the targets of the outgoing warps of sector number
+  // `sector` (not a place), in their order; the outCount of its place are in
+  // use, the others are place 0. Kept in sector order, in which the search
+  // takes its seeds.
+  const std::array<uint16_t, kMaxOutWarps>& outTargets(uint16_t sector) const {
+    return outTargets_[sector];
+  }
   // The number of incoming warps of s.
   size_t inCount(uint16_t s) const { return inCount_[s]; }
   // Every sector with a warp into s: first those that are no target of its
