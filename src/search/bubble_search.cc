@@ -21,14 +21,6 @@ constexpr std::array<uint8_t, 1u << kMaxOutWarps> kBitsIn = [] {
   return counts;
 }();
 
-// 1 when a and b differ, 0 when they are equal, computed without a branch:
-// which sectors are new, or entered, follows no pattern that a branch
-// predictor could learn.
-constexpr uint32_t differs(uint32_t a, uint32_t b) {
-  const uint32_t x = a ^ b;
-  return (x | (0u - x)) >> 31;
-}
-
 }  // namespace
 
 BubbleLimits bubbleLimits(const SearchSettings& settings) {
@@ -116,7 +108,6 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
   // from an outside target fails too, but unmarked it only leaves the growth
   // to find that out for itself.
   for (size_t j = 0; j < targets.size(); ++j) {
-    const auto bit = static_cast<uint8_t>(1u << j);
     const SearchGraph::Sector& target = graph_.sector(targets[j]);
     for (const uint16_t sector : std::span(target.takenIn).first(target.twoWayOutCount())) {
       // Unused targets are place 0, which is never a warp's target.
@@ -127,13 +118,11 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
         continue;
       }
       // The seed is never expanded, unless it is its own inside neighbour,
-      // which makes it a target. A sector entered by several targets is
-      // listed once for each.
+      // which makes it a target.
       if (sector == seed) continue;
-      plan.entered[plan.enteredCount] = sector;
-      plan.enteredBy[plan.enteredCount] = bit;
-      ++plan.enteredCount;
+      plan.entered[plan.enteredCount++] = sector;
     }
+    plan.enteredEnd[j] = static_cast<uint8_t>(plan.enteredCount);
   }
   plan.failingWhenOutside[0] = failingData;
   for (uint32_t mask = 1; mask < (1u << targets.size()); ++mask) {
@@ -192,11 +181,10 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   outsideEntry_ = 0;
   if (roomForAll) {
     const uint16_t entered = stampOf(kEntered);
-    for (size_t e = 0; e < plan.enteredCount; ++e) {
-      const uint16_t sector = plan.entered[e];
-      const uint32_t isEntered = differs(plan.enteredBy[e] & trulyOutside, 0);
-      uint16_t& mark = stamp(sector);
-      mark = static_cast<uint16_t>(mark + isEntered * (entered - mark));
+    for (uint32_t outside = trulyOutside; outside != 0; outside &= outside - 1) {
+      const auto j = static_cast<size_t>(std::countr_zero(outside));
+      const size_t begin = j == 0 ? 0 : plan.enteredEnd[j - 1];
+      for (size_t e = begin; e < plan.enteredEnd[j]; ++e) stamp(plan.entered[e]) = entered;
     }
   }
   return growCandidate(found);

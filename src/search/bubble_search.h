@@ -74,10 +74,12 @@ class BubbleSearch {
     // Bit i: target i is the seed itself.
     uint8_t targetIsSeed = 0;
     // The other sectors, the seed excepted, into which a target has a
-    // two-way warp, each with the target as a bit.
+    // two-way warp: those of target j end at enteredEnd[j], those of the
+    // targets before it come first. A sector entered by several targets is
+    // listed once for each.
     size_t enteredCount = 0;
     std::array<uint16_t, kMaxOutWarps * kMaxOutWarps> entered{};
-    std::array<uint8_t, kMaxOutWarps * kMaxOutWarps> enteredBy{};
+    std::array<uint8_t, kMaxOutWarps> enteredEnd{};
   };
 
   // The candidate's work list and stamps as the growth sees them. Held in
