@@ -194,9 +194,10 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
 // 0, always a member), takes in the targets of the two-way warps and then
 // the other sources, in order. Its only branches are for the rare cases of
 // an outside or entered sector, or one that fails the data tests. It takes
-// in the sources before the size test that should come between, which is why
-// it is used only where that test passes whatever the targets add.
-template <bool kSlotsFailingData>
+// in the sources before the size test that should come between; near the
+// size limit it notes where the targets end and makes that test afterwards,
+// which abandons the candidate all the same.
+template <bool kSlotsFailingData, bool kNearSizeLimit>
 bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
@@ -206,7 +207,11 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
   const uint32_t slotsFailingData = s.slotsFailingData();
   uint16_t* const sectors = list.sectors;
   size_t count = list.count;
+  size_t afterTargets = count;
   for (size_t k = 0; k < SearchGraph::kSlots; ++k) {
+    if constexpr (kNearSizeLimit) {
+      if (k == s.twoWayOutCount()) afterTargets = count;
+    }
     const uint16_t taken = s.takenIn[k];
     const uint16_t m = static_cast<uint16_t>(places[taken].stamp - list.base);
     if (static_cast<uint16_t>(m - kEntered) <= kOutside - kEntered) {
@@ -222,6 +227,10 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
     count += m != kMember ? 1 : 0;
     places[taken].stamp = member;
   }
+  if constexpr (kNearSizeLimit) {
+    if (s.twoWayOutCount() == SearchGraph::kSlots) afterTargets = count;
+    if (afterTargets + s.takenInCount() > sizeLimit_) return false;
+  }
   list.count = count;
   return true;
 }
@@ -230,11 +239,12 @@ inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
   const SearchGraph::Sector& s = graph_.sector(sector);
   if (s.failsDataTests()) return false;
   if (list.count + s.outCount() > sizeLimit_) return false;
-  if (s.spilled() || oneWayEntryMode_ ||
-      list.count + s.twoWayOutCount() + s.takenInCount() > sizeLimit_) {
-    return expandSectorInSteps(sector, list);
+  if (s.spilled() || oneWayEntryMode_) return expandSectorInSteps(sector, list);
+  if (list.count + s.twoWayOutCount() + s.takenInCount() > sizeLimit_) {
+    return takeInSlots<true, true>(s, list);
   }
-  return s.slotsFailingData() != 0 ? takeInSlots<true>(s, list) : takeInSlots<false>(s, list);
+  return s.slotsFailingData() != 0 ? takeInSlots<true, false>(s, list)
+                                   : takeInSlots<false, false>(s, list);
 }
 
 bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {

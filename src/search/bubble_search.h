@@ -125,10 +125,10 @@ class BubbleSearch {
   // Takes the sector's neighbours into the candidate; false: abandon it.
   bool expandSector(uint16_t sector, WorkList& list);
   // The common case of expandSector, with all warps in the record.
-  template <bool kSlotsFailingData>
+  template <bool kSlotsFailingData, bool kNearSizeLimit>
   bool takeInSlots(const SearchGraph::Sector& s, WorkList& list);
-  // The same for a sector whose other sources are not in its record, near
-  // the size limit, and in oneWayEntryMode.
+  // The same for a sector whose other sources are not in its record, and in
+  // oneWayEntryMode.
   bool expandSectorInSteps(uint16_t sector, WorkList& list);
   // Whether nothing can be recorded before the growth reaches position q,
   // whose sector must fail its expansion, with n sectors in the work list.
