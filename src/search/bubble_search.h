@@ -127,8 +127,9 @@ class BubbleSearch {
   // The common case of expandSector, with all warps in the record.
   template <bool kSlotsFailingData, bool kNearSizeLimit>
   bool takeInSlots(const SearchGraph::Sector& s, WorkList& list);
-  // The same for a sector whose other sources are not in its record, and in
-  // oneWayEntryMode.
+  // The same in oneWayEntryMode, which takes in the targets alone.
+  bool takeInTargetsOnly(const SearchGraph::Sector& s, WorkList& list);
+  // The same for a sector whose other sources are not in its record.
   bool expandSectorInSteps(uint16_t sector, WorkList& list);
   // Whether nothing can be recorded before the growth reaches position q,
   // whose sector must fail its expansion, with n sectors in the work list.
