@@ -59,17 +59,20 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
 void BubbleSearch::searchBubbles(BubbleList& found) {
   const std::unique_ptr<KeyWatch> keys = console_.watchKeys();
   const uint32_t n = graph_.sectorCount();
+  const bool singleNeighbourMode = settings_.singleNeighbourMode != 0;
   for (uint32_t seedIndex = 0; seedIndex < n; ++seedIndex) {
     if (keyCheckStops(*keys)) return;
-    planSeed(static_cast<uint16_t>(seedIndex + 1));
-    const uint32_t warps = plan_.targetCount;
+    const auto seedNumber = static_cast<uint16_t>(seedIndex + 1);
+    const uint32_t warps = graph_.sector(graph_.placeOf(seedNumber)).outCount();
+    // A seed that gives no candidates needs no plan.
+    if (warps < (singleNeighbourMode ? 1u : 2u)) continue;
+    planSeed(seedNumber);
     const uint32_t allBits = (1u << warps) - 1;
-    if (settings_.singleNeighbourMode != 0) {
+    if (singleNeighbourMode) {
       for (uint32_t inside = 0; inside < warps; ++inside) {
         if (!seedCandidate(allBits & ~(1u << inside), found)) return;
       }
     } else {
-      if (warps < 2) continue;
       const uint32_t subsetLimit = 1u << warps;
       for (uint32_t subsetMask = 1; subsetMask + 1 < subsetLimit; ++subsetMask) {
         if (!seedCandidate(subsetMask, found)) return;
