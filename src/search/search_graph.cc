@@ -25,9 +25,7 @@ void SearchGraph::numberPlaces(const SectorMap& map, uint32_t n) {
 SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
     : sectors_(size_t{settings.totalSectors} + 1, Sector{}),
       outTargets_(size_t{settings.totalSectors} + 1),
-      inBegin_(size_t{settings.totalSectors} + 1, 0),
-      inCount_(size_t{settings.totalSectors} + 1, 0),
-      otherInCount_(size_t{settings.totalSectors} + 1, 0) {
+      incoming_(size_t{settings.totalSectors} + 1, Incoming{}) {
   const uint32_t n = settings.totalSectors;
   const bool exploredOnly = settings.exploredOnly != 0;
   numberPlaces(map, n);
@@ -67,9 +65,8 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
     }
     const uint32_t twoWayOutCount = slots;
 
-    inBegin_[p] = static_cast<uint32_t>(inSources_.size());
-    // A sector has at most 65,535 different sources.
-    inCount_[p] = static_cast<uint16_t>(record.inCount());
+    Incoming incoming{static_cast<uint32_t>(inSources_.size()),
+                      static_cast<uint16_t>(record.inCount()), 0};
     for (const bool other : {true, false}) {
       for (const WarpEntry& warp : record.inWarps()) {
         // With the one-way marks in place, a source has a warp back exactly
@@ -79,10 +76,11 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
         inSources_.push_back(placeOf_[warp.sector]);
         inOneWay_.push_back(warp.oneWay);
       }
-      if (other) otherInCount_[p] = static_cast<uint16_t>(inSources_.size() - inBegin_[p]);
+      if (other) incoming.otherCount = static_cast<uint16_t>(inSources_.size() - incoming.begin);
     }
     uint32_t takenInCount = 7;  // the other sources do not fit
-    if (slots + otherInCount_[p] <= kSlots) {
+    incoming_[p] = incoming;
+    if (slots + incoming.otherCount <= kSlots) {
       for (const uint16_t source : otherInSources(p)) {
         sector.takenIn[slots++] = source;
       }

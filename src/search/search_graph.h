@@ -82,19 +82,19 @@ class SearchGraph {
     return outTargets_[sector];
   }
   // The number of incoming warps of s.
-  size_t inCount(uint16_t s) const { return inCount_[s]; }
+  size_t inCount(uint16_t s) const { return incoming_[s].count; }
   // Every sector with a warp into s: first those that are no target of its
   // outgoing warps, then the others.
   std::span<const uint16_t> inSources(uint16_t s) const {
-    return {inSources_.data() + inBegin_[s], inCount_[s]};
+    return {inSources_.data() + incoming_[s].begin, incoming_[s].count};
   }
   // The first run of inSources(s).
   std::span<const uint16_t> otherInSources(uint16_t s) const {
-    return {inSources_.data() + inBegin_[s], otherInCount_[s]};
+    return {inSources_.data() + incoming_[s].begin, incoming_[s].otherCount};
   }
   // The one-way marks of inSources(s), in the same order.
   std::span<const uint8_t> inOneWay(uint16_t s) const {
-    return {inOneWay_.data() + inBegin_[s], inCount_[s]};
+    return {inOneWay_.data() + incoming_[s].begin, incoming_[s].count};
   }
 
  private:
@@ -104,9 +104,13 @@ class SearchGraph {
   std::vector<uint16_t> sectorAt_;
   std::vector<Sector> sectors_;
   std::vector<std::array<uint16_t, kMaxOutWarps>> outTargets_;
-  std::vector<uint32_t> inBegin_;
-  std::vector<uint16_t> inCount_;
-  std::vector<uint16_t> otherInCount_;
+  // Where a sector's incoming warps lie in the shared arrays.
+  struct Incoming {
+    uint32_t begin;
+    uint16_t count;       // a sector has at most 65,535 different sources
+    uint16_t otherCount;  // of which come first, the sources of no target
+  };
+  std::vector<Incoming> incoming_;
   std::vector<uint16_t> inSources_;
   std::vector<uint8_t> inOneWay_;
 };
