@@ -200,7 +200,7 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
 // in the sources before the size test that should come between; near the
 // size limit it notes where the targets end and makes that test afterwards,
 // which abandons the candidate all the same.
-template <bool kSlotsFailingData, bool kNearSizeLimit>
+template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead>
 bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
@@ -211,7 +211,7 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
   uint16_t* const sectors = list.sectors;
   size_t count = list.count;
   size_t afterTargets = count;
-  for (size_t k = 0; k < SearchGraph::kSlots; ++k) {
+  for (size_t k = 0; k < kSlotsRead; ++k) {
     if constexpr (kNearSizeLimit) {
       if (k == s.twoWayOutCount()) afterTargets = count;
     }
@@ -231,7 +231,7 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
     places[taken].stamp = member;
   }
   if constexpr (kNearSizeLimit) {
-    if (s.twoWayOutCount() == SearchGraph::kSlots) afterTargets = count;
+    if (s.twoWayOutCount() == kSlotsRead) afterTargets = count;
     if (afterTargets + s.takenInCount() > sizeLimit_) return false;
   }
   list.count = count;
@@ -278,10 +278,12 @@ inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
   if (s.spilled()) return expandSectorInSteps(sector, list);
   if (oneWayEntryMode_) return takeInTargetsOnly(s, list);
   if (list.count + s.twoWayOutCount() + s.takenInCount() > sizeLimit_) {
-    return takeInSlots<true, true>(s, list);
+    return takeInSlots<true, true, SearchGraph::kSlots>(s, list);
   }
-  return s.slotsFailingData() != 0 ? takeInSlots<true, false>(s, list)
-                                   : takeInSlots<false, false>(s, list);
+  if (s.slotsFailingData() != 0) return takeInSlots<true, false, SearchGraph::kSlots>(s, list);
+  // Most sectors have at most four neighbours: their last slots are empty.
+  return s.takenInCount() <= 4 ? takeInSlots<false, false, 4>(s, list)
+                               : takeInSlots<false, false, SearchGraph::kSlots>(s, list);
 }
 
 bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {

@@ -125,7 +125,8 @@ class BubbleSearch {
   // Takes the sector's neighbours into the candidate; false: abandon it.
   bool expandSector(uint16_t sector, WorkList& list);
   // The common case of expandSector, with all warps in the record.
-  template <bool kSlotsFailingData, bool kNearSizeLimit>
+  // It reads the first kSlotsRead slots, which hold every slot in use.
+  template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead>
   bool takeInSlots(const SearchGraph::Sector& s, WorkList& list);
   // The same in oneWayEntryMode, which takes in the targets alone.
   bool takeInTargetsOnly(const SearchGraph::Sector& s, WorkList& list);
