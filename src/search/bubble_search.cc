@@ -320,8 +320,9 @@ bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {
 // least n - maxEntrances, p' of at least minSectors, and the weighted
 // entrances below p' + 1, which is likeliest for the last p', q - 1, with the
 // fewest entrances, n - q + 1 (a negative multiplier only makes it likelier
-// still, and never fails it). When none of that can hold, the rest of the
-// growth records nothing and is skipped.
+// still, and never fails it). With maxEntrances 1 or less there are no
+// snapshots at all. When none of that can hold, the rest of the growth
+// records nothing and is skipped.
 bool BubbleSearch::nothingBefore(size_t q, size_t n) const {
   if (maxEntrances_ <= 1 || q + maxEntrances_ <= n || q <= minSectors_) return true;
   const double weighted = static_cast<double>(n - q + 1) *

@@ -30,7 +30,7 @@ namespace bubblefinder {
 // the found list valid.
 //
 // A candidate whose growth must fail before it can record anything is left
-// as soon as that is certain (see growCandidate()); what it would have done
+// as soon as that is certain (see nothingBefore()); what it would have done
 // until then changes nothing that is found.
 // REQUIRES: map, settings and console outlive the search, and the limits
 // outlive every bubble it finds; markOneWayWarps has run on the map.
@@ -47,10 +47,10 @@ class BubbleSearch {
   uint64_t candidatesSeeded() const { return candidatesSeeded_; }
 
  private:
-  // A sector's stamp less the generation's base, for the current candidate.
-  // Any other difference is a stamp of an earlier candidate.
-  // The two marks that a growing candidate seldom meets come right after
-  // kMember, so that one comparison finds both.
+  // A sector's stamp less the generation's base, for the current candidate;
+  // any other difference is a stamp of an earlier candidate. The two marks
+  // that a growing candidate seldom meets come right after kMember, so that
+  // one comparison finds both.
   enum Mark : uint16_t {
     kMember = 0,
     // Not in the candidate, but one of the seed's outside neighbours has a
@@ -130,7 +130,8 @@ class BubbleSearch {
   bool takeInSlots(const SearchGraph::Sector& s, WorkList& list);
   // The same in oneWayEntryMode, which takes in the targets alone.
   bool takeInTargetsOnly(const SearchGraph::Sector& s, WorkList& list);
-  // The same for a sector whose other sources are not in its record.
+  // The same for a sector whose other sources are not in its record, in
+  // either mode.
   bool expandSectorInSteps(uint16_t sector, WorkList& list);
   // Whether nothing can be recorded before the growth reaches position q,
   // whose sector must fail its expansion, with n sectors in the work list.
