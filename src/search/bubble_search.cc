@@ -115,7 +115,9 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
     for (const uint16_t sector : std::span(target.takenIn).first(target.twoWayOutCount())) {
       // Unused targets are place 0, which is never a warp's target.
       uint32_t matches = 0;
-      for (size_t i = 0; i < kMaxOutWarps; ++i) matches |= (plan.targets[i] == sector ? 1u : 0u) << i;
+      for (size_t i = 0; i < kMaxOutWarps; ++i) {
+        matches |= (plan.targets[i] == sector ? 1u : 0u) << i;
+      }
       if (matches != 0) {
         plan.enters[j] |= static_cast<uint8_t>(matches);
         continue;
@@ -174,7 +176,8 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     // Refused for want of room, it is neither inside nor outside; the first
     // size test of the growth then abandons the candidate.
     if (count >= sizeLimit_ && isInside != 0) continue;
-    stamp(target) = static_cast<uint16_t>(member + (kOutside - kMember) * ((trulyOutside >> j) & 1u));
+    const uint32_t isOutside = (trulyOutside >> j) & 1u;
+    stamp(target) = static_cast<uint16_t>(member + (kOutside - kMember) * isOutside);
     sectors_[count] = target;
     count += isInside;
   }
@@ -296,7 +299,8 @@ bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {
   // The sources that are targets of two-way warps have just been taken in.
   const std::span<const uint16_t> sources =
       s.spilled() ? graph_.otherInSources(sector)
-                  : std::span(s.takenIn).subspan(s.twoWayOutCount(), s.takenInCount() - s.twoWayOutCount());
+                  : std::span(s.takenIn).subspan(s.twoWayOutCount(),
+                                                 s.takenInCount() - s.twoWayOutCount());
   if (!oneWayEntryMode_) {
     for (const uint16_t source : sources) {
       if (!list.takeIn(source, !graph_.dataOk(source))) return false;
@@ -338,7 +342,9 @@ bool BubbleSearch::growCandidate(BubbleList& found) {
   if (sectorCount_ < 2) return true;
   WorkList list{places_, sectors_.data(), sectorCount_, base_, firstFailure_, oneWayExits_};
   for (size_t position = 1; position < list.count; ++position) {
-    if (list.firstFailure != kNoFailure && nothingBefore(list.firstFailure, list.count)) return true;
+    if (list.firstFailure != kNoFailure && nothingBefore(list.firstFailure, list.count)) {
+      return true;
+    }
     if (!expandSector(list.sectors[position], list)) return true;
     if (maxEntrances_ > 1 && list.count - position - 1 < maxEntrances_) {
       sectorCount_ = list.count;
@@ -392,7 +398,9 @@ bool BubbleSearch::accept(size_t firstUnexpanded, BubbleList& found) {
     return false;
   }
   recordedSectors_.clear();
-  for (const uint16_t place : candidateSectors()) recordedSectors_.push_back(graph_.sectorAt(place));
+  for (const uint16_t place : candidateSectors()) {
+    recordedSectors_.push_back(graph_.sectorAt(place));
+  }
   entrances_.assign(1, recordedSectors_.front());
   for (size_t i = firstUnexpanded; i < sectorCount_; ++i) {
     if (entrances_.size() == limits_.maxEntranceCount) break;

@@ -11,7 +11,9 @@ void markOneWayWarps(SectorMap& map, uint16_t totalSectors) {
     uint32_t outsWithTwin = 0;  // bit k: the target of outs[k] warps back
     for (WarpEntry& in : sector.inWarps()) {
       uint32_t twins = 0;
-      for (size_t k = 0; k < outs.size(); ++k) twins |= (outs[k].sector == in.sector ? 1u : 0u) << k;
+      for (size_t k = 0; k < outs.size(); ++k) {
+        twins |= (outs[k].sector == in.sector ? 1u : 0u) << k;
+      }
       outsWithTwin |= twins;
       if (twins != 0) {
         in.oneWay = 0;
@@ -19,7 +21,9 @@ void markOneWayWarps(SectorMap& map, uint16_t totalSectors) {
         in.oneWay = 1;
       }
     }
-    for (size_t k = 0; k < outs.size(); ++k) outs[k].oneWay = ((outsWithTwin >> k) & 1u) != 0 ? 0 : 1;
+    for (size_t k = 0; k < outs.size(); ++k) {
+      outs[k].oneWay = ((outsWithTwin >> k) & 1u) != 0 ? 0 : 1;
+    }
   }
 }
 

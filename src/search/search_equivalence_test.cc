@@ -261,6 +261,22 @@ std::vector<Settings> settingsTable() {
   add("-g -e3", [](SearchSettings& s) { s.preallocationMode = 1; s.maxEntrances = 3; });
   add("-r7 -e2", [](SearchSettings& s) { s.maxBubbles = 7; s.maxEntrances = 2; });
   add("-e0 left by a rejected switch", [](SearchSettings& s) { s.maxEntrances = 0; });
+  // Edges of the test for candidates that can record nothing more.
+  add("-e3 -m0 -z0", [](SearchSettings& s) {
+    s.maxEntrances = 3;
+    s.minSectors = 0;
+    s.entranceMultiplier = 0.0f;
+  });
+  add("-e4 -m1 -z-1.5", [](SearchSettings& s) {
+    s.maxEntrances = 4;
+    s.minSectors = 1;
+    s.entranceMultiplier = -1.5f;
+  });
+  add("-e2 -m1 -x2, crowded", [](SearchSettings& s) {
+    s.maxEntrances = 2;
+    s.minSectors = 1;
+    s.maxSectors = 2;
+  });
   return table;
 }
 
