@@ -241,45 +241,11 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
   return true;
 }
 
-// In oneWayEntryMode the other sources are only looked at: one of the
-// seed's outside neighbours abandons the candidate, any other sector outside
-// the candidate marks it. The targets are taken in as above.
-bool BubbleSearch::takeInTargetsOnly(const SearchGraph::Sector& s, WorkList& list) {
-  list.oneWayExits += s.outCount() - s.twoWayOutCount();
-  const uint16_t member = static_cast<uint16_t>(list.base + kMember);
-  SearchGraph::Sector* const places = list.places;
-  const uint32_t slotsFailingData = s.slotsFailingData();
-  const size_t targets = s.twoWayOutCount();
-  size_t count = list.count;
-  for (size_t k = 0; k < targets; ++k) {
-    const uint16_t taken = s.takenIn[k];
-    const uint16_t m = static_cast<uint16_t>(places[taken].stamp - list.base);
-    if (m == kOutside) return false;
-    if (m != kMember && (m == kEntered || ((slotsFailingData >> k) & 1u) != 0)) {
-      list.firstFailure = std::min(list.firstFailure, count);
-    }
-    list.sectors[count] = taken;
-    count += m != kMember ? 1 : 0;
-    places[taken].stamp = member;
-  }
-  if (count + s.takenInCount() > sizeLimit_) return false;
-  bool entered = false;
-  for (size_t k = targets; k < s.takenInCount(); ++k) {
-    const uint16_t m = static_cast<uint16_t>(places[s.takenIn[k]].stamp - list.base);
-    if (m == kOutside) return false;
-    entered = entered || m != kMember;
-  }
-  if (entered) outsideEntry_ = 1;
-  list.count = count;
-  return true;
-}
-
 inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
   const SearchGraph::Sector& s = graph_.sector(sector);
   if (s.failsDataTests()) return false;
   if (list.count + s.outCount() > sizeLimit_) return false;
-  if (s.spilled()) return expandSectorInSteps(sector, list);
-  if (oneWayEntryMode_) return takeInTargetsOnly(s, list);
+  if (s.spilled() || oneWayEntryMode_) return expandSectorInSteps(sector, list);
   if (list.count + s.twoWayOutCount() + s.takenInCount() > sizeLimit_) {
     return takeInSlots<true, true, SearchGraph::kSlots>(s, list);
   }
@@ -295,7 +261,8 @@ bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {
   for (size_t k = 0; k < s.twoWayOutCount(); ++k) {
     if (!list.takeIn(s.takenIn[k], ((s.slotsFailingData() >> k) & 1u) != 0)) return false;
   }
-  if (list.count + graph_.inCount(sector) > sizeLimit_) return false;
+  const size_t inCount = s.spilled() ? graph_.inCount(sector) : s.takenInCount();
+  if (list.count + inCount > sizeLimit_) return false;
   // The sources that are targets of two-way warps have just been taken in.
   const std::span<const uint16_t> sources =
       s.spilled() ? graph_.otherInSources(sector)

@@ -128,10 +128,8 @@ class BubbleSearch {
   // It reads the first kSlotsRead slots, which hold every slot in use.
   template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead>
   bool takeInSlots(const SearchGraph::Sector& s, WorkList& list);
-  // The same in oneWayEntryMode, which takes in the targets alone.
-  bool takeInTargetsOnly(const SearchGraph::Sector& s, WorkList& list);
-  // The same for a sector whose other sources are not in its record, in
-  // either mode.
+  // The same, warp by warp, for a sector whose other sources are not in its
+  // record, and in oneWayEntryMode, which only looks at them.
   bool expandSectorInSteps(uint16_t sector, WorkList& list);
   // Whether nothing can be recorded before the growth reaches position q,
   // whose sector must fail its expansion, with n sectors in the work list.
