@@ -41,7 +41,6 @@ std::string fullListMessage(uint32_t maxBubbles) {
 BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
                            const BubbleLimits& limits, Console& console)
     : graph_(map, settings),
-      places_(graph_.sectors().data()),
       settings_(settings),
       console_(console),
       limits_(limits),
@@ -100,7 +99,7 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
   plan.enters.fill(0);
   uint8_t failingData = 0;
   plan.targetIsSeed = 0;
-  plan.enteredCount = 0;
+  size_t enteredCount = 0;
   const auto targets = std::span(plan.targets).first(plan.targetCount);
   for (size_t i = 0; i < targets.size(); ++i) {
     if (!graph_.dataOk(targets[i])) failingData |= static_cast<uint8_t>(1u << i);
@@ -125,9 +124,9 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
       // The seed is never expanded, unless it is its own inside neighbour,
       // which makes it a target.
       if (sector == seed) continue;
-      plan.entered[plan.enteredCount++] = sector;
+      plan.entered[enteredCount++] = sector;
     }
-    plan.enteredEnd[j] = static_cast<uint8_t>(plan.enteredCount);
+    plan.enteredEnd[j] = static_cast<uint8_t>(enteredCount);
   }
   plan.failingWhenOutside[0] = failingData;
   for (uint32_t mask = 1; mask < (1u << targets.size()); ++mask) {
@@ -296,9 +295,13 @@ bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {
 // records nothing and is skipped.
 bool BubbleSearch::nothingBefore(size_t q, size_t n) const {
   if (maxEntrances_ <= 1 || q + maxEntrances_ <= n || q <= minSectors_) return true;
-  const double weighted = static_cast<double>(n - q + 1) *
+  return !weightedBelow(n - q + 1, q);
+}
+
+bool BubbleSearch::weightedBelow(size_t entrances, size_t bound) const {
+  const double weighted = static_cast<double>(entrances) *
                           static_cast<double>(settings_.entranceMultiplier);
-  return !(weighted < static_cast<double>(q));
+  return weighted < static_cast<double>(bound);
 }
 
 // The growth keeps the candidate in a WorkList and hands it back to the
@@ -307,7 +310,8 @@ bool BubbleSearch::growCandidate(BubbleList& found) {
   // A candidate that no inside neighbour could join has nothing to expand
   // and is never complete.
   if (sectorCount_ < 2) return true;
-  WorkList list{places_, sectors_.data(), sectorCount_, base_, firstFailure_, oneWayExits_};
+  WorkList list{graph_.sectors().data(), sectors_.data(), sectorCount_, base_, firstFailure_,
+                oneWayExits_};
   for (size_t position = 1; position < list.count; ++position) {
     if (list.firstFailure != kNoFailure && nothingBefore(list.firstFailure, list.count)) {
       return true;
@@ -332,9 +336,7 @@ bool BubbleSearch::snapshotTest(size_t p, BubbleList& found) {
   // is tested first.
   if (!(n - p - 1 < maxEntrances_)) return true;
   if (!(p + 1 > minSectors_)) return true;
-  const double weighted = static_cast<double>(entrances) *
-                          static_cast<double>(settings_.entranceMultiplier);
-  if (!(weighted < static_cast<double>(p + 1))) return true;
+  if (!weightedBelow(entrances, p + 1)) return true;
   return accept(p + 1, found);
 }
 

@@ -77,7 +77,6 @@ class BubbleSearch {
     // two-way warp: those of target j end at enteredEnd[j], those of the
     // targets before it come first. A sector entered by several targets is
     // listed once for each.
-    size_t enteredCount = 0;
     std::array<uint16_t, kMaxOutWarps * kMaxOutWarps> entered{};
     std::array<uint8_t, kMaxOutWarps> enteredEnd{};
   };
@@ -134,6 +133,9 @@ class BubbleSearch {
   // Whether nothing can be recorded before the growth reaches position q,
   // whose sector must fail its expansion, with n sectors in the work list.
   bool nothingBefore(size_t q, size_t n) const;
+  // The weight test of a snapshot: whether `entrances` times the entrance
+  // multiplier, the exact product, is below `bound`.
+  bool weightedBelow(size_t entrances, size_t bound) const;
   // The snapshot test after the expansion at position p; false when it met a
   // full found list.
   bool snapshotTest(size_t p, BubbleList& found);
@@ -147,14 +149,14 @@ class BubbleSearch {
   bool hasOneWayEntry(size_t firstUnexpanded) const;
 
   std::span<const uint16_t> candidateSectors() const { return {sectors_.data(), sectorCount_}; }
-  uint16_t& stamp(uint16_t sector) { return places_[sector].stamp; }
-  bool contains(uint16_t sector) const { return places_[sector].stamp == stampOf(kMember); }
+  uint16_t& stamp(uint16_t sector) { return graph_.sectors()[sector].stamp; }
+  bool contains(uint16_t sector) const { return graph_.sector(sector).stamp == stampOf(kMember); }
   uint16_t stampOf(Mark mark) const { return static_cast<uint16_t>(base_ + mark); }
   void startGeneration();
 
+  // The map laid out for the search; the stamps in its records are the
+  // search's.
   SearchGraph graph_;
-  // The graph's sectors, whose stamps the search keeps.
-  SearchGraph::Sector* const places_;
   const SearchSettings& settings_;
   Console& console_;
   const BubbleLimits& limits_;
