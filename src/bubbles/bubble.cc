@@ -60,9 +60,12 @@ bool Bubble::isEntrance(uint16_t sector) const {
 }
 
 bool Bubble::equals(const Bubble& other) const {
+  return sameCountsAs(other) && std::ranges::equal(sectors(), other.sectors());
+}
+
+bool Bubble::sameCountsAs(const Bubble& other) const {
   return sectorCount_ == other.sectorCount_ && oneWayExitCount_ == other.oneWayExitCount_ &&
-         entranceCount_ == other.entranceCount_ && outsideEntry_ == other.outsideEntry_ &&
-         std::equal(sectors().begin(), sectors().end(), other.sectors().begin());
+         entranceCount_ == other.entranceCount_ && outsideEntry_ == other.outsideEntry_;
 }
 
 bool Bubble::covers(const Bubble& other) const {

@@ -53,6 +53,8 @@ class Bubble {
   bool isEntrance(uint16_t sector) const;
   // Same counts, same flag, same sectors in the same order.
   bool equals(const Bubble& other) const;
+  // The part of equals() that leaves the sectors out.
+  bool sameCountsAs(const Bubble& other) const;
   // At least as many sectors, every sector of `other`, no more entrances.
   bool covers(const Bubble& other) const;
   // Whether a one-way warp from outside leads into a sector that is neither

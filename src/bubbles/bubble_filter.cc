@@ -39,11 +39,7 @@ class SectorLists {
 
 // Bubble::equals, on the sectors as the lists hold them.
 bool equal(const std::vector<Bubble>& items, const SectorLists& lists, size_t a, size_t b) {
-  const Bubble& x = items[a];
-  const Bubble& y = items[b];
-  return x.sectorCount() == y.sectorCount() && x.oneWayExitCount() == y.oneWayExitCount() &&
-         x.entranceCount() == y.entranceCount() && x.outsideEntry() == y.outsideEntry() &&
-         std::ranges::equal(lists.of(a), lists.of(b));
+  return items[a].sameCountsAs(items[b]) && std::ranges::equal(lists.of(a), lists.of(b));
 }
 
 // One more than the largest sector number in any of the bubbles: the size of
