@@ -3,6 +3,7 @@
 #ifndef BUBBLEFINDER_SEARCH_SEARCH_GRAPH_H_
 #define BUBBLEFINDER_SEARCH_SEARCH_GRAPH_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -39,7 +40,26 @@ namespace bubblefinder {
 class SearchGraph {
  public:
   static constexpr size_t kSlots = kMaxOutWarps;
+  // Beyond any size limit.
+  static constexpr uint32_t kNoOnePass = 1u << 24;
 
+ private:
+  // onePassRoom() for each value of the low ten bits of a record's info.
+  static constexpr std::array<uint32_t, 1024> kOnePassRoom = [] {
+    std::array<uint32_t, 1024> room{};
+    for (uint32_t info = 0; info < room.size(); ++info) {
+      const uint32_t outCount = info & 7u;
+      const uint32_t twoWayOutCount = (info >> 3) & 7u;
+      const uint32_t takenInCount = (info >> 6) & 7u;
+      const bool failsDataTests = (info >> 9) != 0;
+      room[info] = failsDataTests || takenInCount == 7
+                       ? kNoOnePass
+                       : std::max(outCount, twoWayOutCount + takenInCount);
+    }
+    return room;
+  }();
+
+ public:
   // 16 bytes, four to a cache line: what an expansion reads, and the stamp
   // of the search that owns the graph, so that the line that says whether a
   // sector is in the candidate also holds what its expansion will need.
@@ -60,6 +80,11 @@ class SearchGraph {
     bool failsDataTests() const { return ((info >> 9) & 1u) != 0; }
     // Bit k: the sector in slot k fails the data tests.
     uint32_t slotsFailingData() const { return info >> 10; }
+    // The room an expansion of the sector needs in the work list to be made
+    // in one pass over its slots: enough for its outgoing warps, and for its
+    // two-way targets and then all its incoming warps; kNoOnePass when the
+    // sector fails the data tests or its other sources are not in the record.
+    uint32_t onePassRoom() const { return kOnePassRoom[info & 0x3FFu]; }
   };
   static_assert(sizeof(Sector) == 16);
 
