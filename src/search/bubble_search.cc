@@ -198,9 +198,12 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
 // One pass over all slots of the record, used or not (unused ones hold place
 // 0, always a member), takes in the targets of the two-way warps and then
 // the other sources, in order. Its only branches are for the rare cases of
-// an outside or entered sector, or one that fails the data tests. Both size
-// tests of the expansion are known to pass.
-template <bool kSlotsFailingData, size_t kSlotsRead>
+// an outside or entered sector, or one that fails the data tests. Away from
+// the size limit both size tests of the expansion are known to pass. Near
+// it the pass takes in the sources before the size test that should come
+// between; it notes where the targets end and makes that test afterwards,
+// which abandons the candidate all the same.
+template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead>
 bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
@@ -210,7 +213,11 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
   const uint32_t slotsFailingData = s.slotsFailingData();
   uint16_t* const sectors = list.sectors;
   size_t count = list.count;
+  size_t afterTargets = count;
   for (size_t k = 0; k < kSlotsRead; ++k) {
+    if constexpr (kNearSizeLimit) {
+      if (k == s.twoWayOutCount()) afterTargets = count;
+    }
     const uint16_t taken = s.takenIn[k];
     const uint16_t m = static_cast<uint16_t>(places[taken].stamp - list.base);
     if (static_cast<uint16_t>(m - kEntered) <= kOutside - kEntered) {
@@ -226,29 +233,38 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
     count += m != kMember ? 1 : 0;
     places[taken].stamp = member;
   }
+  if constexpr (kNearSizeLimit) {
+    if (s.twoWayOutCount() == kSlotsRead) afterTargets = count;
+    if (afterTargets + s.takenInCount() > sizeLimit_) return false;
+  }
   list.count = count;
   return true;
 }
 
 inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
   const SearchGraph::Sector& s = list.places[sector];
-  if (list.count + s.onePassRoom() > sizeLimit_ || oneWayEntryMode_) {
+  if (list.count + s.onePassRoom() <= sizeLimit_ && !oneWayEntryMode_) {
+    if (s.slotsFailingData() != 0) {
+      return takeInSlots<true, false, SearchGraph::kSlots>(s, list);
+    }
+    // Most sectors have at most four neighbours: their last slots are empty.
+    return s.takenInCount() <= 4 ? takeInSlots<false, false, 4>(s, list)
+                                 : takeInSlots<false, false, SearchGraph::kSlots>(s, list);
+  }
+  if (s.failsDataTests()) return false;
+  if (list.count + s.outCount() > sizeLimit_) return false;
+  if (s.spilled() || oneWayEntryMode_) {
     // On a copy, so that the list itself can stay in registers.
     WorkList inSteps = list;
     const bool expanded = expandSectorInSteps(sector, inSteps);
     list = inSteps;
     return expanded;
   }
-  if (s.slotsFailingData() != 0) return takeInSlots<true, SearchGraph::kSlots>(s, list);
-  // Most sectors have at most four neighbours: their last slots are empty.
-  return s.takenInCount() <= 4 ? takeInSlots<false, 4>(s, list)
-                               : takeInSlots<false, SearchGraph::kSlots>(s, list);
+  return takeInSlots<true, true, SearchGraph::kSlots>(s, list);
 }
 
 bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {
   const SearchGraph::Sector& s = graph_.sector(sector);
-  if (s.failsDataTests()) return false;
-  if (list.count + s.outCount() > sizeLimit_) return false;
   list.oneWayExits += s.outCount() - s.twoWayOutCount();
   for (size_t k = 0; k < s.twoWayOutCount(); ++k) {
     if (!list.takeIn(s.takenIn[k], ((s.slotsFailingData() >> k) & 1u) != 0)) return false;

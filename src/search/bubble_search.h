@@ -123,15 +123,13 @@ class BubbleSearch {
   bool growCandidate(BubbleList& found);
   // Takes the sector's neighbours into the candidate; false: abandon it.
   bool expandSector(uint16_t sector, WorkList& list);
-  // The common case of expandSector: all warps in the record, and room for
-  // all of them. It reads the first kSlotsRead slots, which hold every slot
-  // in use.
-  template <bool kSlotsFailingData, size_t kSlotsRead>
+  // The common case of expandSector, with all warps in the record, once it
+  // has passed the data tests and the first size test. It reads the first
+  // kSlotsRead slots, which hold every slot in use.
+  template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead>
   bool takeInSlots(const SearchGraph::Sector& s, WorkList& list);
-  // The same, warp by warp, with every test in its place: for a sector that
-  // fails the data tests, whose other sources are not in its record or that
-  // comes near the size limit, and in oneWayEntryMode, which only looks at
-  // the other sources.
+  // The same, warp by warp, for a sector whose other sources are not in its
+  // record, and in oneWayEntryMode, which only looks at them.
   bool expandSectorInSteps(uint16_t sector, WorkList& list);
   // Whether nothing can be recorded before the growth reaches position q,
   // whose sector must fail its expansion, with n sectors in the work list.
