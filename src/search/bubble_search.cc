@@ -99,7 +99,6 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
   plan.enters.fill(0);
   uint8_t failingData = 0;
   plan.targetIsSeed = 0;
-  size_t enteredCount = 0;
   const auto targets = std::span(plan.targets).first(plan.targetCount);
   for (size_t i = 0; i < targets.size(); ++i) {
     if (!graph_.dataOk(targets[i])) failingData |= static_cast<uint8_t>(1u << i);
@@ -111,6 +110,8 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
   // to find that out for itself.
   for (size_t j = 0; j < targets.size(); ++j) {
     const SearchGraph::Sector& target = graph_.sector(targets[j]);
+    size_t enteredCount = 0;
+    plan.entered[j].fill(0);
     for (const uint16_t sector : std::span(target.takenIn).first(target.twoWayOutCount())) {
       // Unused targets are place 0, which is never a warp's target.
       uint32_t matches = 0;
@@ -124,9 +125,8 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
       // The seed is never expanded, unless it is its own inside neighbour,
       // which makes it a target.
       if (sector == seed) continue;
-      plan.entered[enteredCount++] = sector;
+      plan.entered[j][enteredCount++] = sector;
     }
-    plan.enteredEnd[j] = static_cast<uint8_t>(enteredCount);
   }
   plan.failingWhenOutside[0] = failingData;
   for (uint32_t mask = 1; mask < (1u << targets.size()); ++mask) {
@@ -186,11 +186,13 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   outsideEntry_ = 0;
   if (roomForAll) {
     const uint16_t entered = stampOf(kEntered);
+    SearchGraph::Sector* const places = graph_.sectors().data();
     for (uint32_t outside = trulyOutside; outside != 0; outside &= outside - 1) {
       const auto j = static_cast<size_t>(std::countr_zero(outside));
-      const size_t begin = j == 0 ? 0 : plan.enteredEnd[j - 1];
-      for (size_t e = begin; e < plan.enteredEnd[j]; ++e) stamp(plan.entered[e]) = entered;
+      for (const uint16_t sector : plan.entered[j]) places[sector].stamp = entered;
     }
+    // The padding marked place 0 as well.
+    places[0].stamp = member;
   }
   return growCandidate(found);
 }

@@ -73,12 +73,11 @@ class BubbleSearch {
     std::array<uint8_t, 1u << kMaxOutWarps> failingWhenOutside{};
     // Bit i: target i is the seed itself.
     uint8_t targetIsSeed = 0;
-    // The other sectors, the seed excepted, into which a target has a
-    // two-way warp: those of target j end at enteredEnd[j], those of the
-    // targets before it come first. A sector entered by several targets is
-    // listed once for each.
-    std::array<uint16_t, kMaxOutWarps * kMaxOutWarps> entered{};
-    std::array<uint8_t, kMaxOutWarps> enteredEnd{};
+    // The other sectors, the seed excepted, into which target j has a
+    // two-way warp, in entered[j], padded with place 0: an outside target's
+    // are all marked at once, without a branch on how many there are. A
+    // sector entered by several targets is listed for each.
+    std::array<std::array<uint16_t, kMaxOutWarps>, kMaxOutWarps> entered{};
   };
 
   // The candidate's work list and stamps as the growth sees them. Held in
