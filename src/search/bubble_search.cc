@@ -48,6 +48,7 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
       minSectors_(settings.minSectors),
       maxEntrances_(settings.maxEntrances),
       oneWayEntryMode_(settings.oneWayEntryMode != 0),
+      snapshotFrom_(snapshotPositions()),
       // An expansion writes every slot of a record past the sectors in use
       // before it knows which are new.
       sectors_(limits.maxSectorCount + SearchGraph::kSlots + 1, 0) {
@@ -294,25 +295,39 @@ bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {
   return true;
 }
 
+std::vector<uint32_t> BubbleSearch::snapshotPositions() const {
+  std::vector<uint32_t> from(sizeLimit_ + 1, kNoSnapshot);
+  if (maxEntrances_ <= 1) return from;
+  auto passes = [this](size_t entrances, size_t p) {
+    const double weighted = static_cast<double>(entrances) *
+                            static_cast<double>(settings_.entranceMultiplier);
+    return p + 1 > minSectors_ && weighted < static_cast<double>(p + 1);
+  };
+  for (size_t entrances = 1; entrances <= maxEntrances_ && entrances < from.size(); ++entrances) {
+    // A later position only passes more easily: the first that passes, if
+    // any, lies where the two halves of the search meet.
+    size_t failing = 0;  // below the first position, or one that fails
+    size_t passing = sizeLimit_;
+    if (!passes(entrances, passing)) continue;
+    while (passing - failing > 1) {
+      const size_t middle = failing + (passing - failing) / 2;
+      (passes(entrances, middle) ? passing : failing) = middle;
+    }
+    from[entrances] = static_cast<uint32_t>(passes(entrances, 0) ? 0 : passing);
+  }
+  return from;
+}
+
 // Looking ahead: the sector at position q must fail its expansion, so the
 // growth cannot complete, and a snapshot can only follow an expansion at a
 // position p' below q. Such a snapshot has at least n - p' entrances, n the
-// length of the work list now (the list only grows), so it needs p' of at
-// least n - maxEntrances, p' of at least minSectors, and the weighted
-// entrances below p' + 1, which is likeliest for the last p', q - 1, with the
-// fewest entrances, n - q + 1 (a negative multiplier only makes it likelier
-// still, and never fails it). With maxEntrances 1 or less there are no
-// snapshots at all. When none of that can hold, the rest of the growth
-// records nothing and is skipped.
+// length of the work list now (the list only grows), so it is likeliest for
+// the last p', q - 1, with the fewest entrances, n - q + 1: a later position
+// and fewer entrances only make the snapshot test easier to pass. When even
+// that snapshot cannot pass, the rest of the growth records nothing and is
+// skipped.
 bool BubbleSearch::nothingBefore(size_t q, size_t n) const {
-  if (maxEntrances_ <= 1 || q + maxEntrances_ <= n || q <= minSectors_) return true;
-  return !weightedBelow(n - q + 1, q);
-}
-
-bool BubbleSearch::weightedBelow(size_t entrances, size_t bound) const {
-  const double weighted = static_cast<double>(entrances) *
-                          static_cast<double>(settings_.entranceMultiplier);
-  return weighted < static_cast<double>(bound);
+  return q <= snapshotFrom_[n - q + 1];
 }
 
 // The growth keeps the candidate in a WorkList and hands it back to the
@@ -323,32 +338,24 @@ bool BubbleSearch::growCandidate(BubbleList& found) {
   if (sectorCount_ < 2) return true;
   WorkList list{graph_.sectors().data(), sectors_.data(), sectorCount_, base_, firstFailure_,
                 oneWayExits_};
+  const uint32_t* const snapshotFrom = snapshotFrom_.data();
   for (size_t position = 1; position < list.count; ++position) {
     if (list.firstFailure != kNoFailure && nothingBefore(list.firstFailure, list.count)) {
       return true;
     }
     if (!expandSector(list.sectors[position], list)) return true;
-    if (maxEntrances_ > 1 && list.count - position - 1 < maxEntrances_) {
+    // The snapshot test, with the unexpanded sectors and the seed as the
+    // entrances.
+    if (position >= snapshotFrom[list.count - position]) {
       sectorCount_ = list.count;
       oneWayExits_ = list.oneWayExits;
-      if (!snapshotTest(position, found)) return false;
+      if (!accept(position + 1, found)) return false;
     }
   }
   sectorCount_ = list.count;
   oneWayExits_ = list.oneWayExits;
   if (sectorCount_ > minSectors_) return accept(sectorCount_, found);
   return true;
-}
-
-bool BubbleSearch::snapshotTest(size_t p, BubbleList& found) {
-  const size_t n = sectorCount_;
-  const size_t entrances = n - p;
-  // All three conditions must hold; the cheapest, which fails most often,
-  // is tested first.
-  if (!(n - p - 1 < maxEntrances_)) return true;
-  if (!(p + 1 > minSectors_)) return true;
-  if (!weightedBelow(entrances, p + 1)) return true;
-  return accept(p + 1, found);
 }
 
 bool BubbleSearch::hasOneWayEntry(size_t firstUnexpanded) const {

@@ -59,6 +59,7 @@ class BubbleSearch {
     kOutside = 2,
   };
   static constexpr size_t kNoFailure = SIZE_MAX / 2;
+  static constexpr uint32_t kNoSnapshot = UINT32_MAX;
 
   // What the candidates of one seed share: its warp targets, and the
   // sectors into which each target has a two-way warp, since a target that
@@ -130,15 +131,16 @@ class BubbleSearch {
   // The same, warp by warp, for a sector whose other sources are not in its
   // record, and in oneWayEntryMode, which only looks at them.
   bool expandSectorInSteps(uint16_t sector, WorkList& list);
+  // For each number of entrances (the seed and the unexpanded sectors), the
+  // first position after whose expansion a snapshot with that many passes
+  // the snapshot test: at most maxEntrances entrances, more than minSectors
+  // sectors up to that position, and the entrances times the entrance
+  // multiplier (the exact product) below that number of sectors; or
+  // kNoSnapshot. With maxEntrances 1 or less there are no snapshots at all.
+  std::vector<uint32_t> snapshotPositions() const;
   // Whether nothing can be recorded before the growth reaches position q,
   // whose sector must fail its expansion, with n sectors in the work list.
   bool nothingBefore(size_t q, size_t n) const;
-  // The weight test of a snapshot: whether `entrances` times the entrance
-  // multiplier, the exact product, is below `bound`.
-  bool weightedBelow(size_t entrances, size_t bound) const;
-  // The snapshot test after the expansion at position p; false when it met a
-  // full found list.
-  bool snapshotTest(size_t p, BubbleList& found);
   // Records the candidate as it stands, with the seed and the sectors from
   // `firstUnexpanded` on as its entrances, unless oneWayEntryMode asks for a
   // one-way entry that it lacks. False, printing the full-list message, when
@@ -164,6 +166,8 @@ class BubbleSearch {
   const uint16_t minSectors_;
   const uint8_t maxEntrances_;
   const bool oneWayEntryMode_;
+  // snapshotPositions(), indexed by the number of entrances.
+  const std::vector<uint32_t> snapshotFrom_;
 
   // The candidate: its sectors in order of entry, by their places in the
   // graph (the work list, of which the first sectorCount_ are in use), the
