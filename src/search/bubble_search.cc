@@ -49,6 +49,7 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
       maxEntrances_(settings.maxEntrances),
       oneWayEntryMode_(settings.oneWayEntryMode != 0),
       snapshotFrom_(snapshotPositions()),
+      leaveAt_(leaveLengths()),
       // An expansion writes every slot of a record past the sectors in use
       // before it knows which are new.
       sectors_(limits.maxSectorCount + SearchGraph::kSlots + 1, 0) {
@@ -154,12 +155,12 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   // Whether every inside target finds room; only then are failures marked
   // (without the marks the growth only takes longer).
   const bool roomForAll = size_t{1} + kBitsIn[inside] <= sizeLimit_;
-  size_t firstFailure = kNoFailure;
+  size_t leaveAt = kNeverLeft;
   if (const uint32_t failing = inside & plan.failingWhenOutside[trulyOutside];
       roomForAll && failing != 0) {
-    firstFailure = size_t{1} + kBitsIn[inside & ((failing & (0u - failing)) - 1)];
+    leaveAt = leaveAt_[size_t{1} + kBitsIn[inside & ((failing & (0u - failing)) - 1)]];
     // Nothing to record before that inside target fails: no need to seed.
-    if (nothingBefore(firstFailure, size_t{1} + kBitsIn[inside])) return true;
+    if (size_t{1} + kBitsIn[inside] >= leaveAt) return true;
   }
   startGeneration();
   const uint16_t member = stampOf(kMember);
@@ -182,7 +183,7 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     count += isInside;
   }
   sectorCount_ = count;
-  firstFailure_ = firstFailure;
+  candidateLeaveAt_ = leaveAt;
   oneWayExits_ = 0;
   outsideEntry_ = 0;
   if (roomForAll) {
@@ -225,12 +226,10 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
     const uint16_t m = static_cast<uint16_t>(places[taken].stamp - list.base);
     if (static_cast<uint16_t>(m - kEntered) <= kOutside - kEntered) {
       if (m == kOutside) return false;
-      list.firstFailure = std::min(list.firstFailure, count);
+      list.failsAt(count);
     }
     if constexpr (kSlotsFailingData) {
-      if (((slotsFailingData >> k) & 1u) != 0 && m != kMember) {
-        list.firstFailure = std::min(list.firstFailure, count);
-      }
+      if (((slotsFailingData >> k) & 1u) != 0 && m != kMember) list.failsAt(count);
     }
     sectors[count] = taken;
     count += m != kMember ? 1 : 0;
@@ -296,14 +295,14 @@ bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {
 }
 
 std::vector<uint32_t> BubbleSearch::snapshotPositions() const {
-  std::vector<uint32_t> from(sizeLimit_ + 1, kNoSnapshot);
+  std::vector<uint32_t> from(std::max(sizeLimit_, size_t{maxEntrances_}) + 2, kNoSnapshot);
   if (maxEntrances_ <= 1) return from;
   auto passes = [this](size_t entrances, size_t p) {
     const double weighted = static_cast<double>(entrances) *
                             static_cast<double>(settings_.entranceMultiplier);
     return p + 1 > minSectors_ && weighted < static_cast<double>(p + 1);
   };
-  for (size_t entrances = 1; entrances <= maxEntrances_ && entrances < from.size(); ++entrances) {
+  for (size_t entrances = 1; entrances <= maxEntrances_; ++entrances) {
     // A later position only passes more easily: the first that passes, if
     // any, lies where the two halves of the search meet.
     size_t failing = 0;  // below the first position, or one that fails
@@ -321,13 +320,25 @@ std::vector<uint32_t> BubbleSearch::snapshotPositions() const {
 // Looking ahead: the sector at position q must fail its expansion, so the
 // growth cannot complete, and a snapshot can only follow an expansion at a
 // position p' below q. Such a snapshot has at least n - p' entrances, n the
-// length of the work list now (the list only grows), so it is likeliest for
-// the last p', q - 1, with the fewest entrances, n - q + 1: a later position
-// and fewer entrances only make the snapshot test easier to pass. When even
-// that snapshot cannot pass, the rest of the growth records nothing and is
-// skipped.
-bool BubbleSearch::nothingBefore(size_t q, size_t n) const {
-  return q <= snapshotFrom_[n - q + 1];
+// length of the work list (which only grows), so it is likeliest for the
+// last p', q - 1, with the fewest entrances, n - q + 1: a later position and
+// fewer entrances only make the snapshot test easier to pass. Once even that
+// snapshot cannot pass, the rest of the growth records nothing and is
+// skipped. A longer list only makes it harder, so that holds from one length
+// on, the one given here for each q: never beyond q plus maxEntrances, and
+// never longer for an earlier q, so that the earliest failing sector decides.
+std::vector<uint32_t> BubbleSearch::leaveLengths() const {
+  // Positions up to the longest work list, which an expansion may pass by
+  // a record's slots before its size test; and at least those of the seed
+  // and its neighbours.
+  const size_t positions = std::max(sizeLimit_, kMaxOutWarps + 1) + SearchGraph::kSlots + 1;
+  std::vector<uint32_t> leaveAt(positions, 0);
+  for (size_t q = 1; q < positions; ++q) {
+    size_t entrances = 2;  // n = q + 1, the shortest list that holds q
+    while (entrances < snapshotFrom_.size() && q > snapshotFrom_[entrances]) ++entrances;
+    leaveAt[q] = static_cast<uint32_t>(q + entrances - 1);
+  }
+  return leaveAt;
 }
 
 // The growth keeps the candidate in a WorkList and hands it back to the
@@ -336,13 +347,11 @@ bool BubbleSearch::growCandidate(BubbleList& found) {
   // A candidate that no inside neighbour could join has nothing to expand
   // and is never complete.
   if (sectorCount_ < 2) return true;
-  WorkList list{graph_.sectors().data(), sectors_.data(), sectorCount_, base_, firstFailure_,
-                oneWayExits_};
+  WorkList list{graph_.sectors().data(), sectors_.data(), sectorCount_, base_,
+                leaveAt_.data(), candidateLeaveAt_, oneWayExits_};
   const uint32_t* const snapshotFrom = snapshotFrom_.data();
   for (size_t position = 1; position < list.count; ++position) {
-    if (list.firstFailure != kNoFailure && nothingBefore(list.firstFailure, list.count)) {
-      return true;
-    }
+    if (list.count >= list.leaveAt) return true;
     if (!expandSector(list.sectors[position], list)) return true;
     // The snapshot test, with the unexpanded sectors and the seed as the
     // entrances.

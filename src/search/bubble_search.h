@@ -3,6 +3,7 @@
 #ifndef BUBBLEFINDER_SEARCH_BUBBLE_SEARCH_H_
 #define BUBBLEFINDER_SEARCH_BUBBLE_SEARCH_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -30,7 +31,7 @@ namespace bubblefinder {
 // the found list valid.
 //
 // A candidate whose growth must fail before it can record anything is left
-// as soon as that is certain (see nothingBefore()); what it would have done
+// as soon as that is certain (see leaveLengths()); what it would have done
 // until then changes nothing that is found.
 // REQUIRES: map, settings and console outlive the search, and the limits
 // outlive every bubble it finds; markOneWayWarps has run on the map.
@@ -58,7 +59,7 @@ class BubbleSearch {
     kEntered = 1,
     kOutside = 2,
   };
-  static constexpr size_t kNoFailure = SIZE_MAX / 2;
+  static constexpr size_t kNeverLeft = SIZE_MAX;
   static constexpr uint32_t kNoSnapshot = UINT32_MAX;
 
   // What the candidates of one seed share: its warp targets, and the
@@ -89,9 +90,15 @@ class BubbleSearch {
     uint16_t* sectors;
     size_t count;
     uint16_t base;
-    // The first position that holds a sector whose expansion must fail.
-    size_t firstFailure;
+    // leaveLengths(), by position.
+    const uint32_t* leaveLengths;
+    // The length at which the list is left: that of the earliest sector in
+    // it whose expansion must fail, or kNeverLeft.
+    size_t leaveAt;
     size_t oneWayExits;
+
+    // The sector at this position must fail its expansion.
+    void failsAt(size_t position) { leaveAt = std::min<size_t>(leaveAt, leaveLengths[position]); }
 
     uint16_t mark(uint16_t sector) const {
       return static_cast<uint16_t>(places[sector].stamp - base);
@@ -103,8 +110,7 @@ class BubbleSearch {
       const uint16_t m = mark(sector);
       if (m == kOutside) return false;
       const bool isNew = m != kMember;
-      const bool fails = isNew && (failsData || m == kEntered);
-      firstFailure = fails && count < firstFailure ? count : firstFailure;
+      if (isNew && (failsData || m == kEntered)) failsAt(count);
       sectors[count] = sector;
       count += isNew ? 1 : 0;
       places[sector].stamp = static_cast<uint16_t>(base + kMember);
@@ -138,9 +144,9 @@ class BubbleSearch {
   // multiplier (the exact product) below that number of sectors; or
   // kNoSnapshot. With maxEntrances 1 or less there are no snapshots at all.
   std::vector<uint32_t> snapshotPositions() const;
-  // Whether nothing can be recorded before the growth reaches position q,
-  // whose sector must fail its expansion, with n sectors in the work list.
-  bool nothingBefore(size_t q, size_t n) const;
+  // For each position q: the length of the work list from which the growth
+  // can record nothing more, once the sector at q must fail its expansion.
+  std::vector<uint32_t> leaveLengths() const;
   // Records the candidate as it stands, with the seed and the sectors from
   // `firstUnexpanded` on as its entrances, unless oneWayEntryMode asks for a
   // one-way entry that it lacks. False, printing the full-list message, when
@@ -168,6 +174,8 @@ class BubbleSearch {
   const bool oneWayEntryMode_;
   // snapshotPositions(), indexed by the number of entrances.
   const std::vector<uint32_t> snapshotFrom_;
+  // leaveLengths(), indexed by position.
+  const std::vector<uint32_t> leaveAt_;
 
   // The candidate: its sectors in order of entry, by their places in the
   // graph (the work list, of which the first sectorCount_ are in use), the
@@ -175,7 +183,7 @@ class BubbleSearch {
   // number below is a place too, but for those of the recorded bubbles.
   std::vector<uint16_t> sectors_;
   size_t sectorCount_ = 0;
-  size_t firstFailure_ = kNoFailure;
+  size_t candidateLeaveAt_ = kNeverLeft;
   size_t oneWayExits_ = 0;
   uint8_t outsideEntry_ = 0;
   // Scratch for recording a bubble, by sector number.
