@@ -155,13 +155,13 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   // Whether every inside target finds room; only then are failures marked
   // (without the marks the growth only takes longer).
   const bool roomForAll = size_t{1} + kBitsIn[inside] <= sizeLimit_;
-  size_t leaveAt = kNeverLeft;
-  if (const uint32_t failing = inside & plan.failingWhenOutside[trulyOutside];
-      roomForAll && failing != 0) {
-    leaveAt = leaveAt_[size_t{1} + kBitsIn[inside & ((failing & (0u - failing)) - 1)]];
-    // Nothing to record before that inside target fails: no need to seed.
-    if (size_t{1} + kBitsIn[inside] >= leaveAt) return true;
-  }
+  const uint32_t failing = roomForAll ? inside & plan.failingWhenOutside[trulyOutside] : 0;
+  // The position of the first failing inside target; with none, one past
+  // them all, and not looked at.
+  const size_t firstFailing = size_t{1} + kBitsIn[inside & ((failing & (0u - failing)) - 1)];
+  const size_t leaveAt = failing != 0 ? leaveAt_[firstFailing] : kNeverLeft;
+  // Nothing to record before that inside target fails: no need to seed.
+  if (size_t{1} + kBitsIn[inside] >= leaveAt) return true;
   startGeneration();
   const uint16_t member = stampOf(kMember);
   stamp(0) = member;
