@@ -16,8 +16,9 @@ void SearchGraph::numberPlaces(const SectorMap& map, uint32_t n) {
     place(static_cast<uint16_t>(start));
     while (visited < placed) {
       const SectorRecord& record = map.sector(sectorAt_[++visited]);
+      // The outgoing warps alone, which lie in the record: a sector into
+      // which no warp leads is placed when the numbering comes to it.
       for (const WarpEntry& warp : record.outWarps()) place(warp.sector);
-      for (const WarpEntry& warp : record.inWarps()) place(warp.sector);
     }
   }
 }
