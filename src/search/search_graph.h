@@ -14,12 +14,12 @@
 
 namespace bubblefinder {
 
-// A read-only copy of a one-way-marked map, owned by one search, in which
-// every sector has a place: places 1..N number the sectors in breadth-first
-// order over their outgoing warps, so that sectors close on the map sit
-// close in memory while a candidate grows. Everything the graph holds is by place
-// (warp targets and sources too); sectorAt() and placeOf() translate. Place 0
-// is no sector: it fills the unused slots of a sector's record. The graph is
+// A read-only copy of a one-way-marked map, owned by one search, in which every
+// sector has a place: places 1..N number the sectors in breadth-first order
+// over their outgoing warps, so that sectors close on the map sit close in
+// memory while a candidate grows. Everything the graph holds is by place (warp
+// targets and sources too); sectorAt() and placeOf() translate. Place 0 is no
+// sector: it fills the unused slots of a sector's record. The graph is
 // read-only but for the stamps in its records.
 //
 // What expanding a sector takes in comes first, in one 16-byte record per
