@@ -43,23 +43,6 @@ class SearchGraph {
   // Beyond any size limit.
   static constexpr uint32_t kNoOnePass = 1u << 24;
 
- private:
-  // onePassRoom() for each value of the low ten bits of a record's info.
-  static constexpr std::array<uint32_t, 1024> kOnePassRoom = [] {
-    std::array<uint32_t, 1024> room{};
-    for (uint32_t info = 0; info < room.size(); ++info) {
-      const uint32_t outCount = info & 7u;
-      const uint32_t twoWayOutCount = (info >> 3) & 7u;
-      const uint32_t takenInCount = (info >> 6) & 7u;
-      const bool failsDataTests = (info >> 9) != 0;
-      room[info] = failsDataTests || takenInCount == 7
-                       ? kNoOnePass
-                       : std::max(outCount, twoWayOutCount + takenInCount);
-    }
-    return room;
-  }();
-
- public:
   // 16 bytes, four to a cache line: what an expansion reads, and the stamp
   // of the search that owns the graph, so that the line that says whether a
   // sector is in the candidate also holds what its expansion will need.
@@ -73,11 +56,11 @@ class SearchGraph {
     // Scratch of the search: whatever it keeps per sector.
     uint16_t stamp;
 
-    uint32_t outCount() const { return info & 7u; }
-    uint32_t twoWayOutCount() const { return (info >> 3) & 7u; }
-    bool spilled() const { return ((info >> 6) & 7u) == 7u; }
-    uint32_t takenInCount() const { return (info >> 6) & 7u; }
-    bool failsDataTests() const { return ((info >> 9) & 1u) != 0; }
+    constexpr uint32_t outCount() const { return info & 7u; }
+    constexpr uint32_t twoWayOutCount() const { return (info >> 3) & 7u; }
+    constexpr bool spilled() const { return ((info >> 6) & 7u) == 7u; }
+    constexpr uint32_t takenInCount() const { return (info >> 6) & 7u; }
+    constexpr bool failsDataTests() const { return ((info >> 9) & 1u) != 0; }
     // Bit k: the sector in slot k fails the data tests.
     uint32_t slotsFailingData() const { return info >> 10; }
     // The room an expansion of the sector needs in the work list to be made
@@ -138,7 +121,22 @@ class SearchGraph {
   std::vector<Incoming> incoming_;
   std::vector<uint16_t> inSources_;
   std::vector<uint8_t> inOneWay_;
+
+  // onePassRoom() for each value of the low ten bits of a record's info.
+  static const std::array<uint32_t, 1024> kOnePassRoom;
 };
+
+inline constexpr std::array<uint32_t, 1024> SearchGraph::kOnePassRoom = [] {
+  std::array<uint32_t, 1024> room{};
+  for (uint32_t info = 0; info < room.size(); ++info) {
+    Sector s{};
+    s.info = static_cast<uint16_t>(info);
+    room[info] = s.failsDataTests() || s.spilled()
+                     ? kNoOnePass
+                     : std::max(s.outCount(), s.twoWayOutCount() + s.takenInCount());
+  }
+  return room;
+}();
 
 }  // namespace bubblefinder
 
