@@ -183,8 +183,6 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     count += isInside;
   }
   sectorCount_ = count;
-  candidateLeaveAt_ = leaveAt;
-  oneWayExits_ = 0;
   outsideEntry_ = 0;
   if (roomForAll) {
     const uint16_t entered = stampOf(kEntered);
@@ -196,7 +194,7 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     // The padding marked place 0 as well.
     places[0].stamp = member;
   }
-  return growCandidate(found);
+  return growCandidate(leaveAt, found);
 }
 
 // One pass over all slots of the record, used or not (unused ones hold place
@@ -343,12 +341,12 @@ std::vector<uint32_t> BubbleSearch::leaveLengths() const {
 
 // The growth keeps the candidate in a WorkList and hands it back to the
 // members only where a bubble may be recorded.
-bool BubbleSearch::growCandidate(BubbleList& found) {
+bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
   // A candidate that no inside neighbour could join has nothing to expand
   // and is never complete.
   if (sectorCount_ < 2) return true;
   WorkList list{graph_.sectors().data(), sectors_.data(), sectorCount_, base_,
-                leaveAt_.data(), candidateLeaveAt_, oneWayExits_};
+                leaveAt_.data(), leaveAt, 0};
   const uint32_t* const snapshotFrom = snapshotFrom_.data();
   for (size_t position = 1; position < list.count; ++position) {
     if (list.count >= list.leaveAt) return true;

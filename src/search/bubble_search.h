@@ -124,9 +124,10 @@ class BubbleSearch {
   // Seeds one candidate: the seed's warp targets whose bit is set in
   // `outsideBits` go outside, the others inside. False: stop the search.
   bool seedCandidate(uint32_t outsideBits, BubbleList& found);
-  // Grows the candidate, recording snapshots and the completed candidate.
-  // False only when the found list was full.
-  bool growCandidate(BubbleList& found);
+  // Grows the candidate, recording snapshots and the completed candidate;
+  // it is left once its work list is `leaveAt` long. False only when the
+  // found list was full.
+  bool growCandidate(size_t leaveAt, BubbleList& found);
   // Takes the sector's neighbours into the candidate; false: abandon it.
   bool expandSector(uint16_t sector, WorkList& list);
   // The common case of expandSector, with all warps in the record, once it
@@ -183,7 +184,6 @@ class BubbleSearch {
   // number below is a place too, but for those of the recorded bubbles.
   std::vector<uint16_t> sectors_;
   size_t sectorCount_ = 0;
-  size_t candidateLeaveAt_ = kNeverLeft;
   size_t oneWayExits_ = 0;
   uint8_t outsideEntry_ = 0;
   // Scratch for recording a bubble, by sector number.
