@@ -98,7 +98,8 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
   SeedPlan& plan = plan_;
   plan.targetCount = static_cast<uint8_t>(graph_.sector(seed).outCount());
   plan.targets = graph_.outTargets(seedNumber);
-  plan.enters.fill(0);
+  // Bit i of enters[j]: target j has a two-way warp into target i.
+  std::array<uint8_t, kMaxOutWarps> enters{};
   uint8_t failingData = 0;
   plan.targetIsSeed = 0;
   const auto targets = std::span(plan.targets).first(plan.targetCount);
@@ -121,7 +122,7 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
         matches |= (plan.targets[i] == sector ? 1u : 0u) << i;
       }
       if (matches != 0) {
-        plan.enters[j] |= static_cast<uint8_t>(matches);
+        enters[j] |= static_cast<uint8_t>(matches);
         continue;
       }
       // The seed is never expanded, unless it is its own inside neighbour,
@@ -133,7 +134,7 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
   plan.failingWhenOutside[0] = failingData;
   for (uint32_t mask = 1; mask < (1u << targets.size()); ++mask) {
     plan.failingWhenOutside[mask] = plan.failingWhenOutside[mask & (mask - 1)] |
-                                    plan.enters[static_cast<size_t>(std::countr_zero(mask))];
+                                    enters[static_cast<size_t>(std::countr_zero(mask))];
   }
 }
 

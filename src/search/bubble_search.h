@@ -68,8 +68,6 @@ class BubbleSearch {
   struct SeedPlan {
     uint8_t targetCount = 0;
     std::array<uint16_t, kMaxOutWarps> targets{};
-    // Bit i of enters[j]: target j has a two-way warp into target i.
-    std::array<uint8_t, kMaxOutWarps> enters{};
     // For each mask of targets that are outside: the targets that must fail
     // their expansion, for want of data or entered by one of them.
     std::array<uint8_t, 1u << kMaxOutWarps> failingWhenOutside{};
