@@ -23,6 +23,17 @@ class KeyWatch {
   virtual void flushInput() = 0;
 };
 
+// A watch that sees no key: for input that is not a terminal.
+class NoKeyWatch final : public KeyWatch {
+ public:
+  std::optional<int> pollKey() override { return std::nullopt; }
+  void flushInput() override {}
+};
+
+// Watches standard input when it is the console, with no key otherwise. One
+// implementation per platform.
+std::unique_ptr<KeyWatch> watchStandardInput();
+
 class Console {
  public:
   virtual ~Console() = default;

@@ -9,6 +9,10 @@
 
 namespace bubblefinder {
 
+// The buffer every file stream of the run gets: records go in and out in
+// few system calls.
+inline constexpr size_t kFileStreamBuffer = 1 << 16;
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
