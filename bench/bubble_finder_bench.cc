@@ -1,12 +1,17 @@
 // The benchmark suite: the whole call and each of its phases on generated
-// maps of 1,000, 10,000 and 65,535 sectors, the filter over large found
-// lists, and the binary sector file. bench/run builds it and prints the table.
+// universes of 1,000, 10,000 and 65,535 sectors and road networks of 33,000
+// and 65,535, the call with a terminal on standard input and as the first of
+// a process, the filter over large found lists, and the binary sector file.
+// bench/run builds it and prints the table.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -21,6 +26,7 @@
 #include "map_generator.h"
 #include "platform/files.h"
 #include "quiet_console.h"
+#include "result_digest.h"
 #include "search/bubble_search.h"
 #include "search/one_way_marks.h"
 #include "search_work.h"
@@ -31,34 +37,67 @@ namespace bubblefinder::bench {
 namespace {
 
 constexpr uint32_t kLargest = 65535;
-constexpr uint32_t kSizes[] = {1000, 10000, kLargest};
 constexpr uint64_t kMapSeed = 1;
 constexpr double kMiB = 1024.0 * 1024.0;
+constexpr uint32_t kUnlimited = 1000000;
+
+using tools::MapKind;
+
+// One generated map: its kind and size. Universes are named by their size,
+// road networks "roads-" and their size.
+struct MapSpec {
+  MapKind kind;
+  uint32_t sectors;
+
+  std::string label() const {
+    return (kind == MapKind::roads ? "roads-" : "") + std::to_string(sectors);
+  }
+};
 
 struct Setting {
   std::string label;
   std::vector<std::string> switches;
-  bool largestOnly = false;
+  // Only on the map of this many sectors; 0: on every map of its kind.
+  uint32_t onlySectors = 0;
+  // The found list's capacity, "-r": room for every bubble.
+  uint32_t maxBubbles = kUnlimited;
 };
 
-const std::vector<Setting>& allSettings() {
-  static const std::vector<Setting> settings = {
+const std::vector<MapSpec>& allMaps() {
+  static const std::vector<MapSpec> maps = {{MapKind::universe, 1000},
+                                            {MapKind::universe, 10000},
+                                            {MapKind::universe, kLargest},
+                                            {MapKind::roads, 33000},
+                                            {MapKind::roads, kLargest}};
+  return maps;
+}
+
+const std::vector<Setting>& settingsFor(MapKind kind) {
+  static const std::vector<Setting> universe = {
       {"defaults", {}},
       {"-e3", {"-e3"}},
       {"-e3 -z2.5", {"-e3", "-z2.5"}},
       {"-t", {"-t"}},
       {"-f", {"-f"}},
       {"-g -e3", {"-g", "-e3"}},
-      {"-x200 -e5", {"-x200", "-e5"}, true},
+      {"-x200 -e5", {"-x200", "-e5"}, kLargest},
   };
-  return settings;
+  // Large size limits, and the many nested snapshots of long chains.
+  static const std::vector<Setting> roads = {
+      {"-e1 -x20000", {"-e1", "-x20000"}},
+      {"-e3 -x20000", {"-e3", "-x20000"}},
+      {"-e50 -x1000 -m2", {"-e50", "-x1000", "-m2"}, 33000, 10000000},
+  };
+  return kind == MapKind::roads ? roads : universe;
 }
 
-// The host's array for a generated map of each size, made once.
-const std::vector<unsigned char>& hostRecords(uint32_t sectors) {
-  static std::map<uint32_t, std::vector<unsigned char>> records;
-  auto [at, made] = records.try_emplace(sectors);
-  if (made) at->second = tools::toHostRecords(tools::generateMap({sectors, kMapSeed}));
+// The host's array for each generated map, made once.
+const std::vector<unsigned char>& hostRecords(const MapSpec& spec) {
+  static std::map<std::string, std::vector<unsigned char>> records;
+  auto [at, made] = records.try_emplace(spec.label());
+  if (made) {
+    at->second = tools::toHostRecords(tools::generateMap({spec.sectors, kMapSeed, spec.kind}));
+  }
   return at->second;
 }
 
@@ -83,10 +122,11 @@ class CallArguments {
   std::vector<const char*> pointers_;
 };
 
-SectorMap loadedMap(uint32_t sectors) {
+SectorMap loadedMap(const MapSpec& spec) {
   SectorMap map;
-  if (!map.resize(static_cast<uint16_t>(sectors))) throw std::bad_alloc();
-  if (!importHostSectors(map, hostRecords(sectors).data(), static_cast<uint16_t>(sectors)).ok()) {
+  const auto sectors = static_cast<uint16_t>(spec.sectors);
+  if (!map.resize(sectors)) throw std::bad_alloc();
+  if (!importHostSectors(map, hostRecords(spec).data(), sectors).ok()) {
     throw std::runtime_error("the generated map does not load");
   }
   return map;
@@ -99,8 +139,8 @@ SectorMap loadedMap(uint32_t sectors) {
 // `limits`).
 class SearchCase {
  public:
-  SearchCase(uint32_t sectors, uint32_t maxBubbles, const std::vector<std::string>& switches)
-      : arguments_(sectors, maxBubbles, switches), map_(loadedMap(sectors)) {
+  SearchCase(const MapSpec& spec, uint32_t maxBubbles, const std::vector<std::string>& switches)
+      : arguments_(spec.sectors, maxBubbles, switches), map_(loadedMap(spec)) {
     RunOptions options;
     if (!applySwitches(arguments_.argc(), arguments_.argv(), settings_, options).ok() ||
         !checkBubbleSettings(settings_).ok()) {
@@ -151,16 +191,43 @@ class SearchCase {
   std::optional<SearchWork> work_;
 };
 
-SearchCase& searchCase(uint32_t sectors, uint32_t maxBubbles, const std::vector<std::string>& switches) {
+SearchCase& searchCase(const MapSpec& spec, uint32_t maxBubbles,
+                       const std::vector<std::string>& switches) {
   static std::map<std::string, std::unique_ptr<SearchCase>> cases;
-  std::string key = std::to_string(sectors) + "/" + std::to_string(maxBubbles);
+  std::string key = spec.label() + "/" + std::to_string(maxBubbles);
   for (const std::string& s : switches) key += " " + s;
   std::unique_ptr<SearchCase>& slot = cases[key];
-  if (!slot) slot = std::make_unique<SearchCase>(sectors, maxBubbles, switches);
+  if (!slot) slot = std::make_unique<SearchCase>(spec, maxBubbles, switches);
   return *slot;
 }
 
-constexpr uint32_t kUnlimited = 1000000;
+SearchCase& searchCase(const MapSpec& spec, const Setting& setting) {
+  return searchCase(spec, setting.maxBubbles, setting.switches);
+}
+
+// The name of a case in the benchmarks' names and in the table of expected
+// results: "65535/-e3", "roads-33000/-e1 -x20000".
+std::string caseName(const MapSpec& spec, const Setting& setting) {
+  return spec.label() + "/" + setting.label;
+}
+
+// Fails the benchmark unless the result text is the one the case must give,
+// so that no benchmark passes by doing less work; shows its length and
+// hash.
+void checkResult(benchmark::State& state, const std::string& name, const std::string& text) {
+  const ResultDigest digest = digestOf(text);
+  state.counters["text_bytes"] = static_cast<double>(digest.bytes);
+  state.SetLabel(describe(digest));
+  const std::optional<ResultDigest> expected = expectedResult(name);
+  if (!expected) {
+    state.SkipWithError(("no expected result for " + name + "; this run gave " + describe(digest))
+                            .c_str());
+  } else if (*expected != digest) {
+    state.SkipWithError(("the result of " + name + " is " + describe(digest) + ", not " +
+                         describe(*expected))
+                            .c_str());
+  }
+}
 
 // Measures the heap a piece of work needs beyond what was held before it.
 class HeapPeak {
@@ -199,9 +266,9 @@ void finish(benchmark::State& state, const HeapPeak& heap) {
 
 // --- The phases of a call ----------------------------------------------------
 
-void loadPhase(benchmark::State& state, uint32_t sectors) {
-  const std::vector<unsigned char>& records = hostRecords(sectors);
-  const auto n = static_cast<uint16_t>(sectors);
+void loadPhase(benchmark::State& state, const MapSpec& spec) {
+  const std::vector<unsigned char>& records = hostRecords(spec);
+  const auto n = static_cast<uint16_t>(spec.sectors);
   HeapPeak heap;
   for (auto _ : state) {
     heap.start();
@@ -214,8 +281,8 @@ void loadPhase(benchmark::State& state, uint32_t sectors) {
 }
 
 // The preparation pass and the search, as the run calls them.
-void searchPhase(benchmark::State& state, uint32_t sectors, const Setting& setting) {
-  SearchCase& c = searchCase(sectors, kUnlimited, setting.switches);
+void searchPhase(benchmark::State& state, const MapSpec& spec, const Setting& setting) {
+  SearchCase& c = searchCase(spec, setting);
   HeapPeak heap;
   std::optional<BubbleList> last;
   for (auto _ : state) {
@@ -230,7 +297,7 @@ void searchPhase(benchmark::State& state, uint32_t sectors, const Setting& setti
   finish(state, heap);
 }
 
-void filterPhase(benchmark::State& state, SearchCase& c) {
+void filterPhase(benchmark::State& state, SearchCase& c, const std::string& name) {
   const BubbleList& found = c.found();
   HeapPeak heap;
   std::optional<BubbleList> last;
@@ -243,34 +310,47 @@ void filterPhase(benchmark::State& state, SearchCase& c) {
   }
   state.counters["found"] = static_cast<double>(found.size());
   state.counters["kept"] = static_cast<double>(last->size());
+  checkResult(state, name, last->resultText());
   c.keepFiltered(std::move(*last));
   finish(state, heap);
 }
 
-void textPhase(benchmark::State& state, SearchCase& c) {
+void textPhase(benchmark::State& state, SearchCase& c, const std::string& name) {
   const BubbleList& filtered = c.filtered();
   HeapPeak heap;
-  size_t bytes = 0;
+  std::string text;
   for (auto _ : state) {
+    text.clear();
+    text.shrink_to_fit();
     heap.start();
-    const std::string text = filtered.resultText();
+    text = filtered.resultText();
     heap.stop();
-    bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
   state.counters["kept"] = static_cast<double>(filtered.size());
-  state.counters["text_bytes"] = static_cast<double>(bytes);
+  checkResult(state, name, text);
   finish(state, heap);
 }
 
+// The counters of a whole call, from the work count alone, taken after the
+// timed calls, so that a process running only this benchmark has the memory
+// of the calls as its peak.
+void reportCall(benchmark::State& state, const MapSpec& spec, const Setting& setting,
+                const std::string& text) {
+  const SearchWork& work = searchCase(spec, setting).work();
+  state.counters["candidates"] = static_cast<double>(work.candidates);
+  state.counters["expansions"] = static_cast<double>(work.expansions);
+  state.counters["found"] = static_cast<double>(work.recorded);
+  state.counters["kept"] = static_cast<double>(std::count(text.begin(), text.end(), ';'));
+  checkResult(state, caseName(spec, setting), text);
+}
+
 // The whole call as a host makes it: switches, load from the host records,
-// preparation, search, filter and text. The counters come after the timed
-// calls and from the work count alone, so that a process running only this
-// benchmark has the memory of the calls as its peak.
-void wholeCall(benchmark::State& state, uint32_t sectors, const Setting& setting) {
-  const CallArguments arguments(sectors, kUnlimited, setting.switches);
-  const std::vector<unsigned char>& records = hostRecords(sectors);
-  QuietConsole console;
+// preparation, search, filter and text.
+void timeCalls(benchmark::State& state, const MapSpec& spec, const Setting& setting,
+               Console& console) {
+  const CallArguments arguments(spec.sectors, setting.maxBubbles, setting.switches);
+  const std::vector<unsigned char>& records = hostRecords(spec);
   HeapPeak heap;
   BubbleFinder finder(console);
   std::string text;
@@ -282,12 +362,122 @@ void wholeCall(benchmark::State& state, uint32_t sectors, const Setting& setting
     heap.stop();
   }
   finish(state, heap);
-  const SearchWork& work = searchCase(sectors, kUnlimited, setting.switches).work();
-  state.counters["candidates"] = static_cast<double>(work.candidates);
-  state.counters["expansions"] = static_cast<double>(work.expansions);
-  state.counters["found"] = static_cast<double>(work.recorded);
-  state.counters["kept"] = static_cast<double>(std::count(text.begin(), text.end(), ';'));
-  state.counters["text_bytes"] = static_cast<double>(text.size());
+  reportCall(state, spec, setting, text);
+}
+
+void wholeCall(benchmark::State& state, const MapSpec& spec, const Setting& setting) {
+  QuietConsole console;
+  timeCalls(state, spec, setting, console);
+}
+
+// Standard input replaced by a new pseudo-terminal for the life of the
+// object, as for a host started from a terminal; put back on destruction.
+// Nothing is ever typed on it.
+class TerminalOnStandardInput {
+ public:
+  TerminalOnStandardInput() {
+    controller_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (controller_ < 0 || grantpt(controller_) != 0 || unlockpt(controller_) != 0) return;
+    const char* name = ptsname(controller_);
+    const int terminal = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
+    if (terminal < 0) return;
+    saved_ = dup(STDIN_FILENO);
+    if (saved_ >= 0) dup2(terminal, STDIN_FILENO);
+    close(terminal);
+  }
+  ~TerminalOnStandardInput() {
+    if (saved_ >= 0) {
+      dup2(saved_, STDIN_FILENO);
+      close(saved_);
+    }
+    if (controller_ >= 0) close(controller_);
+  }
+  TerminalOnStandardInput(const TerminalOnStandardInput&) = delete;
+  TerminalOnStandardInput& operator=(const TerminalOnStandardInput&) = delete;
+
+  bool ok() const { return saved_ >= 0 && isatty(STDIN_FILENO) != 0; }
+
+ private:
+  int controller_ = -1;
+  int saved_ = -1;
+};
+
+// The whole call with the process's own console, whose standard input is a
+// terminal: the search's key check polls it. What the call writes goes to
+// the null device.
+void terminalCall(benchmark::State& state, const MapSpec& spec, const Setting& setting) {
+  const TerminalOnStandardInput terminal;
+  const FileHandle out(std::fopen("/dev/null", "w"));
+  if (!terminal.ok() || !out) {
+    state.SkipWithError("no pseudo-terminal for standard input");
+    return;
+  }
+  StdioConsole console(out.get());
+  timeCalls(state, spec, setting, console);
+}
+
+// Finds a case by its name, for a process of its own.
+std::optional<std::pair<MapSpec, Setting>> caseNamed(const std::string& name) {
+  for (const MapSpec& spec : allMaps()) {
+    for (const Setting& setting : settingsFor(spec.kind)) {
+      if (caseName(spec, setting) == name) return std::pair(spec, setting);
+    }
+  }
+  return std::nullopt;
+}
+
+// The option with which the suite's program makes one first call itself.
+constexpr std::string_view kFirstCallOption = "--first-call";
+
+// In a process of its own, once the host records are made: the time of its
+// first call in milliseconds and the digest of its result, on one line.
+int runFirstCall(const std::string& name) {
+  const auto found = caseNamed(name);
+  if (!found) return 2;
+  const auto& [spec, setting] = *found;
+  const CallArguments arguments(spec.sectors, setting.maxBubbles, setting.switches);
+  const std::vector<unsigned char>& records = hostRecords(spec);
+  QuietConsole console;
+  BubbleFinder finder(console);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string text = finder.run(arguments.argc(), arguments.argv(), records.data());
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  const ResultDigest digest = digestOf(text);
+  std::printf("%.6f %zu %llu\n", took.count(), digest.bytes,
+              static_cast<unsigned long long>(digest.hash));
+  return 0;
+}
+
+// The first call of a process: each iteration starts this program anew for
+// one call and takes the time that call reports.
+void firstCall(benchmark::State& state, const MapSpec& spec, const Setting& setting) {
+  const std::string name = caseName(spec, setting);
+  std::string command = "'";
+  command += std::filesystem::read_symlink("/proc/self/exe").string();
+  command += "' ";
+  command += kFirstCallOption;
+  command += " '";
+  command += name;
+  command += "'";
+  std::string text;
+  ResultDigest digest;
+  for (auto _ : state) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> child(popen(command.c_str(), "r"),
+                                                                pclose);
+    double ms = 0;
+    unsigned long long hash = 0;
+    if (!child || std::fscanf(child.get(), "%lf %zu %llu", &ms, &digest.bytes, &hash) != 3) {
+      state.SkipWithError("the process of the first call failed");
+      return;
+    }
+    digest.hash = hash;
+    state.SetIterationTime(ms / 1000.0);
+  }
+  const std::optional<ResultDigest> expected = expectedResult(name);
+  state.SetLabel(describe(digest));
+  if (!expected || *expected != digest) {
+    state.SkipWithError(("the first call of " + name + " gave " + describe(digest)).c_str());
+  }
 }
 
 // --- The filter over large found lists ---------------------------------------
@@ -295,7 +485,8 @@ void wholeCall(benchmark::State& state, uint32_t sectors, const Setting& setting
 // The first `count` bubbles that the search with "-x200 -e5" finds on the
 // largest map: a found list of that size as the search really makes it.
 void filterFound(benchmark::State& state, uint32_t count) {
-  filterPhase(state, searchCase(kLargest, count, {"-x200", "-e5"}));
+  filterPhase(state, searchCase({MapKind::universe, kLargest}, count, {"-x200", "-e5"}),
+              "FilterFound/" + std::to_string(count));
 }
 
 // --- The binary sector file ----------------------------------------------------
@@ -317,8 +508,10 @@ bool writeSectorFile(const SectorMap& map, uint16_t sectors, Console& console) {
   return file && writeBinarySectorFile(map, file.get(), sectors, console).ok();
 }
 
+const MapSpec kLargestUniverse{MapKind::universe, kLargest};
+
 void sectorFileWrite(benchmark::State& state) {
-  const SectorMap map = loadedMap(kLargest);
+  const SectorMap map = loadedMap(kLargestUniverse);
   QuietConsole console;
   for (auto _ : state) {
     if (!writeSectorFile(map, kLargest, console)) state.SkipWithError("cannot write the file");
@@ -327,7 +520,7 @@ void sectorFileWrite(benchmark::State& state) {
 
 void sectorFileRead(benchmark::State& state) {
   QuietConsole console;
-  if (!writeSectorFile(loadedMap(kLargest), kLargest, console)) {
+  if (!writeSectorFile(loadedMap(kLargestUniverse), kLargest, console)) {
     state.SkipWithError("cannot write the file");
     return;
   }
@@ -345,7 +538,7 @@ void sectorFileRead(benchmark::State& state) {
 // syncs it to the disk.
 void sectorFileStore(benchmark::State& state) {
   QuietConsole console;
-  if (!writeSectorFile(loadedMap(kLargest), kLargest, console)) {
+  if (!writeSectorFile(loadedMap(kLargestUniverse), kLargest, console)) {
     state.SkipWithError("cannot write the file");
     return;
   }
@@ -365,26 +558,38 @@ benchmark::internal::Benchmark* configured(benchmark::internal::Benchmark* b) {
   return b->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds)->UseRealTime();
 }
 
+// The same for a benchmark that takes the times its iterations report.
+benchmark::internal::Benchmark* manuallyTimed(benchmark::internal::Benchmark* b) {
+  return b->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds)->UseManualTime();
+}
+
 void registerAll() {
-  for (uint32_t sectors : kSizes) {
-    const std::string size = std::to_string(sectors);
-    configured(benchmark::RegisterBenchmark(("Load/" + size).c_str(), loadPhase, sectors));
-    for (const Setting& setting : allSettings()) {
-      if (setting.largestOnly && sectors != kLargest) continue;
-      const std::string name = size + "/" + setting.label;
-      configured(benchmark::RegisterBenchmark(("Search/" + name).c_str(), searchPhase, sectors,
-                                              setting));
+  for (const MapSpec& spec : allMaps()) {
+    configured(benchmark::RegisterBenchmark(("Load/" + spec.label()).c_str(), loadPhase, spec));
+    for (const Setting& setting : settingsFor(spec.kind)) {
+      if (setting.onlySectors != 0 && spec.sectors != setting.onlySectors) continue;
+      const std::string name = caseName(spec, setting);
+      configured(
+          benchmark::RegisterBenchmark(("Search/" + name).c_str(), searchPhase, spec, setting));
       configured(benchmark::RegisterBenchmark(
-          ("Filter/" + name).c_str(), [sectors, &setting](benchmark::State& state) {
-            filterPhase(state, searchCase(sectors, kUnlimited, setting.switches));
+          ("Filter/" + name).c_str(), [spec, &setting, name](benchmark::State& state) {
+            filterPhase(state, searchCase(spec, setting), name);
           }));
       configured(benchmark::RegisterBenchmark(
-          ("Text/" + name).c_str(), [sectors, &setting](benchmark::State& state) {
-            textPhase(state, searchCase(sectors, kUnlimited, setting.switches));
+          ("Text/" + name).c_str(), [spec, &setting, name](benchmark::State& state) {
+            textPhase(state, searchCase(spec, setting), name);
           }));
-      configured(benchmark::RegisterBenchmark(("Call/" + name).c_str(), wholeCall, sectors,
-                                              setting));
+      configured(benchmark::RegisterBenchmark(("Call/" + name).c_str(), wholeCall, spec, setting));
     }
+  }
+  const std::vector<Setting>& universe = settingsFor(MapKind::universe);
+  const Setting& defaults = universe[0];
+  const Setting& threeEntrances = universe[1];
+  configured(benchmark::RegisterBenchmark("TerminalCall/65535/defaults", terminalCall,
+                                          kLargestUniverse, defaults));
+  for (const Setting* setting : {&defaults, &threeEntrances}) {
+    manuallyTimed(benchmark::RegisterBenchmark(("FirstCall/65535/" + setting->label).c_str(),
+                                               firstCall, kLargestUniverse, *setting));
   }
   for (uint32_t count : {10000u, 100000u}) {
     configured(benchmark::RegisterBenchmark(("FilterFound/" + std::to_string(count)).c_str(),
@@ -399,6 +604,9 @@ void registerAll() {
 }  // namespace bubblefinder::bench
 
 int main(int argc, char** argv) {
+  if (argc == 3 && argv[1] == bubblefinder::bench::kFirstCallOption) {
+    return bubblefinder::bench::runFirstCall(argv[2]);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bubblefinder::bench::registerAll();

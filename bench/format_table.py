@@ -17,7 +17,8 @@ import os
 import re
 import sys
 
-SETTING_ORDER = ["defaults", "-e3", "-e3 -z2.5", "-t", "-f", "-g -e3", "-x200 -e5"]
+SETTING_ORDER = ["defaults", "-e3", "-e3 -z2.5", "-t", "-f", "-g -e3", "-x200 -e5",
+                 "-e1 -x20000", "-e3 -x20000", "-e50 -x1000 -m2"]
 PHASES = ["Call", "Load", "Search", "Filter", "Text"]
 
 
@@ -40,7 +41,7 @@ def runs_of(data):
         if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
             continue
         # "Call/65535/-e3/min_time:0.200/real_time" -> "Call/65535/-e3"
-        name = re.sub(r"(/min_time:[^/]*|/real_time|/iterations:\d+)+$", "", b["name"])
+        name = re.sub(r"(/min_time:[^/]*|/real_time|/manual_time|/iterations:\d+)+$", "", b["name"])
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
         b["ms"] = b["real_time"] * scale
         runs[name] = b
@@ -80,14 +81,25 @@ def table(headers, rows, right=None):
     return "\n".join(out)
 
 
+def map_key(label):
+    """Universes ("65535") before road networks ("roads-33000"), each by size."""
+    kind, _, size = label.rpartition("-")
+    return (kind, int(size))
+
+
+def map_name(label):
+    kind, _, size = label.rpartition("-")
+    return (kind + " " if kind else "") + f"{int(size):,}"
+
+
 def cases(runs):
     found = {}
     for name in runs:
         parts = name.split("/", 2)
         if parts[0] in PHASES and len(parts) == 3:
-            found.setdefault((int(parts[1]), parts[2]), True)
+            found.setdefault((parts[1], parts[2]), True)
     order = {s: i for i, s in enumerate(SETTING_ORDER)}
-    return sorted(found, key=lambda c: (c[0], order.get(c[1], len(order)), c[1]))
+    return sorted(found, key=lambda c: (map_key(c[0]), order.get(c[1], len(order)), c[1]))
 
 
 def counter(run, key):
@@ -97,7 +109,7 @@ def counter(run, key):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("results", nargs="+")
-    parser.add_argument("--rss")
+    parser.add_argument("--rss", action="append")
     parser.add_argument("--baseline")
     parser.add_argument("--save")
     args = parser.parse_args()
@@ -109,12 +121,13 @@ def main():
 
     print(f"Machine: {context.get('num_cpus', os.cpu_count())} cores at "
           f"{context.get('mhz_per_cpu', '?')} MHz; every benchmark runs on one thread.")
-    if args.rss:
-        rss = load(args.rss)[1].get("Call/65535/-e3")
-        if rss:
-            print(f"Peak resident memory of a process that makes the whole call on the "
-                  f"65,535-sector map with -e3 (map generation and host records included): "
-                  f"{rss['rss_MiB']:.1f} MiB")
+    for path in args.rss or []:
+        for name, rss in load(path)[1].items():
+            if name.startswith("Call/"):
+                where = name.split("/", 2)
+                print(f"Peak resident memory of a process that makes the whole call on the "
+                      f"{map_name(where[1])}-sector map with {where[2]} (map generation and "
+                      f"host records included): {rss['rss_MiB']:.1f} MiB")
     headers = ["map", "setting", "call", "load", "search", "filter", "text", "found", "kept",
                "candidates", "expansions", "ns/expansion", "heap MiB"]
     rows = []
@@ -125,7 +138,7 @@ def main():
         expansions = counter(search, "expansions")
         per = (search["ms"] * 1e6 / expansions) if search and expansions else None
         rows.append([
-            f"{sectors:,}", setting,
+            map_name(sectors), setting,
             *(fmt_ms(get[p]["ms"] if get[p] else None) for p in PHASES),
             fmt_count(counter(search, "found")), fmt_count(counter(get["Filter"], "kept")),
             fmt_count(counter(search, "candidates")), fmt_count(expansions),
@@ -133,9 +146,22 @@ def main():
             fmt_mib(counter(get["Call"], "heap_MiB"))])
     if rows:
         print()
-        print("Search cases (all with -r1000000); times in ms of one call or phase; "
+        print("Search cases (all with -r1000000 but -e50, with -r10000000); times in ms of one "
+              "call or phase; "
               "heap = peak heap of the whole call beyond what was held before it.")
         print(table(headers, rows, right=set(range(2, len(headers)))))
+
+    calls = [n for n in runs if n.startswith(("TerminalCall/", "FirstCall/"))]
+    if calls:
+        print()
+        print("The whole call as a host meets it: with a terminal on standard input, and as the "
+              "first call of a process; beside the same call in the suite's process:")
+        rows = []
+        for n in calls:
+            plain = runs.get("Call/" + n.split("/", 1)[1])
+            rows.append([n, fmt_ms(runs[n]["ms"]), fmt_ms(plain["ms"] if plain else None),
+                         f"{runs[n]['ms'] / plain['ms']:.2f}" if plain else "-"])
+        print(table(["benchmark", "ms", "Call ms", "ratio"], rows))
 
     filters = sorted((n for n in runs if n.startswith("FilterFound/")),
                      key=lambda n: int(n.split("/")[1]))

@@ -114,40 +114,42 @@ constexpr uint32_t kMinPocket = 6;
 // Interior sectors keep room for the links that the pocket adds last.
 constexpr uint32_t kInteriorLinkCap = 4;
 
+// The outgoing warps of one slot while a map is built.
+struct Slot {
+  uint8_t count = 0;
+  std::array<uint32_t, kMaxWarps> to{};
+};
+
+// The map of slots 0..N-1 under random sector numbers, as a real universe
+// numbers its sectors without regard to where they lie; the slots marked in
+// `withoutData` (which may cover only the first slots) have no data.
+std::vector<GeneratedSector> numbered(const std::vector<Slot>& out,
+                                      const std::vector<bool>& withoutData, Random& random) {
+  const auto sectors = static_cast<uint32_t>(out.size());
+  std::vector<uint16_t> number(sectors);
+  std::iota(number.begin(), number.end(), uint16_t{1});
+  random.shuffle(number);
+  std::vector<GeneratedSector> map(sectors);
+  for (uint32_t slot = 0; slot < sectors; ++slot) {
+    GeneratedSector& sector = map[number[slot] - 1u];
+    const Slot& warps = out[slot];
+    sector.explored = (slot < withoutData.size() && withoutData[slot]) ? 0 : 1;
+    sector.warpCount = warps.count;
+    for (uint32_t k = 0; k < warps.count; ++k) sector.warps[k] = number[warps.to[k]];
+    std::sort(sector.warps.begin(), sector.warps.begin() + sector.warpCount);
+  }
+  return map;
+}
+
 bool hasSeveralEntrances(PocketKind kind) {
   return kind == PocketKind::twoEntrances || kind == PocketKind::threeEntrances;
 }
 
-// Builds one map. Construction works on slots 0..N-1: the grid cells of the
-// open space first, then the interiors of the pockets; the slots are given
-// random sector numbers at the end, as a real universe numbers its sectors
-// without regard to where they lie.
-class MapBuilder {
- public:
-  MapBuilder(uint32_t sectors, uint64_t seed) : sectors_(sectors), random_(seed), out_(sectors) {}
+// The warps of slots 0..N-1 while a map is built.
+class WarpTable {
+ protected:
+  explicit WarpTable(uint32_t slots) : out_(slots) {}
 
-  std::vector<GeneratedSector> build() {
-    planPockets();
-    gridCells_ = sectors_ - pocketSlots_;
-    width_ = 1;
-    while (width_ * width_ < gridCells_) ++width_;
-    chooseSectorsWithoutData();
-    buildOpenSpace();
-    uint32_t next = gridCells_;
-    for (const PocketPlan& plan : plans_) {
-      plantPocket(plan, next);
-      next += plan.size;
-    }
-    return numbered();
-  }
-
- private:
-  struct Slot {
-    uint8_t count = 0;
-    std::array<uint32_t, kMaxWarps> to{};
-  };
-
-  // --- The warp table -------------------------------------------------------
   uint32_t count(uint32_t a) const { return out_[a].count; }
   uint32_t room(uint32_t a) const { return kMaxWarps - out_[a].count; }
   bool has(uint32_t a, uint32_t b) const {
@@ -170,6 +172,34 @@ class MapBuilder {
     return a != b && room(a) > 0 && room(b) > 0 && !linked(a, b);
   }
 
+  std::vector<Slot> out_;
+};
+
+// Builds one map. Construction works on slots 0..N-1: the grid cells of the
+// open space first, then the interiors of the pockets; the slots are given
+// random sector numbers at the end, as a real universe numbers its sectors
+// without regard to where they lie.
+class MapBuilder : private WarpTable {
+ public:
+  MapBuilder(uint32_t sectors, uint64_t seed)
+      : WarpTable(sectors), sectors_(sectors), random_(seed) {}
+
+  std::vector<GeneratedSector> build() {
+    planPockets();
+    gridCells_ = sectors_ - pocketSlots_;
+    width_ = 1;
+    while (width_ * width_ < gridCells_) ++width_;
+    chooseSectorsWithoutData();
+    buildOpenSpace();
+    uint32_t next = gridCells_;
+    for (const PocketPlan& plan : plans_) {
+      plantPocket(plan, next);
+      next += plan.size;
+    }
+    return numbered(out_, withoutData_, random_);
+  }
+
+ private:
   // --- Plans ----------------------------------------------------------------
   // About a fifth of the universe lies in pockets; the first four pockets are
   // small and one of each kind, so that even the smallest map has them all.
@@ -488,31 +518,95 @@ class MapBuilder {
     return first + best;
   }
 
-  // --- Output ---------------------------------------------------------------
-  std::vector<GeneratedSector> numbered() {
-    std::vector<uint16_t> number(sectors_);
-    std::iota(number.begin(), number.end(), uint16_t{1});
-    random_.shuffle(number);
-    std::vector<GeneratedSector> map(sectors_);
-    for (uint32_t slot = 0; slot < sectors_; ++slot) {
-      GeneratedSector& sector = map[number[slot] - 1u];
-      const Slot& warps = out_[slot];
-      sector.explored = (slot < gridCells_ && withoutData_[slot]) ? 0 : 1;
-      sector.warpCount = warps.count;
-      for (uint32_t k = 0; k < warps.count; ++k) sector.warps[k] = number[warps.to[k]];
-      std::sort(sector.warps.begin(), sector.warps.begin() + sector.warpCount);
-    }
-    return map;
-  }
-
   const uint32_t sectors_;
   Random random_;
-  std::vector<Slot> out_;
   std::vector<PocketPlan> plans_;
   uint32_t pocketSlots_ = 0;
   uint32_t gridCells_ = 0;
   uint32_t width_ = 1;
   std::vector<bool> withoutData_;
+};
+
+// Builds a road network. Construction works on slots 0..N-1: the junctions,
+// on a grid, first; then the sectors of the roads between them; then those
+// of the dead ends and loops that hang off the roads. A random spanning tree
+// of the grid keeps every junction reachable, and most of the other grid
+// roads are built too, so that most junctions have three or four roads.
+// Every fifth road or so is a long one, which takes a larger share of the
+// sectors.
+class RoadMapBuilder : private WarpTable {
+ public:
+  RoadMapBuilder(uint32_t sectors, uint64_t seed)
+      : WarpTable(sectors), sectors_(sectors), random_(seed) {}
+
+  std::vector<GeneratedSector> build() {
+    const uint32_t junctions = sectors_ / kSectorsPerJunction;
+    uint32_t width = 1;
+    while (width * width < junctions) ++width;
+    std::vector<std::pair<uint32_t, uint32_t>> grid;
+    for (uint32_t j = 0; j < junctions; ++j) {
+      if (j % width + 1 < width && j + 1 < junctions) grid.emplace_back(j, j + 1);
+      if (j + width < junctions) grid.emplace_back(j, j + width);
+    }
+    random_.shuffle(grid);
+    DisjointSets sets(junctions);
+    std::vector<std::pair<uint32_t, uint32_t>> roads;
+    for (const auto& [a, b] : grid) {
+      if (sets.join(a, b) || random_.percent(kExtraRoadPercent)) roads.emplace_back(a, b);
+    }
+    // Each sector of the roads goes to a road drawn at random, a long road
+    // standing kLongRoadShare times in the draw.
+    std::vector<uint32_t> draw;
+    for (uint32_t road = 0; road < roads.size(); ++road) {
+      const uint32_t share = random_.percent(kLongRoadPercent) ? kLongRoadShare : 1;
+      draw.insert(draw.end(), share, road);
+    }
+    const uint32_t deadEndSectors = sectors_ * kDeadEndPerMille / 1000;
+    std::vector<uint32_t> length(roads.size(), 0);
+    for (uint32_t s = junctions; s < sectors_ - deadEndSectors; ++s) {
+      ++length[draw[random_.below(static_cast<uint32_t>(draw.size()))]];
+    }
+    uint32_t next = junctions;
+    for (uint32_t road = 0; road < roads.size(); ++road) {
+      uint32_t previous = roads[road].first;
+      for (uint32_t k = 0; k < length[road]; ++k, ++next) {
+        addTwoWay(previous, next);
+        previous = next;
+      }
+      addTwoWay(previous, roads[road].second);
+    }
+    while (next < sectors_) next = addDeadEnd(next);
+    return numbered(out_, {}, random_);
+  }
+
+ private:
+  static constexpr uint32_t kSectorsPerJunction = 3;
+  static constexpr uint32_t kExtraRoadPercent = 85;
+  static constexpr uint32_t kLongRoadPercent = 20;
+  static constexpr uint32_t kLongRoadShare = 8;
+  static constexpr uint32_t kDeadEndPerMille = 30;
+  static constexpr uint32_t kLongestDeadEnd = 20;
+  // A sector on a road with fewer warps than this may get a dead end.
+  static constexpr uint32_t kDeadEndLinkCap = 4;
+
+  // A chain of sectors from `first` on, hanging off a sector of the roads;
+  // now and then its end leads back to its start, a loop with one way in.
+  // Returns the slot after it.
+  uint32_t addDeadEnd(uint32_t first) {
+    uint32_t from = random_.below(first);
+    while (count(from) >= kDeadEndLinkCap) from = random_.below(first);
+    const uint32_t length = std::min(random_.between(1, kLongestDeadEnd), sectors_ - first);
+    uint32_t previous = from;
+    for (uint32_t k = 0; k < length; ++k) {
+      addTwoWay(previous, first + k);
+      previous = first + k;
+    }
+    if (length >= 3 && random_.percent(40)) addTwoWay(previous, first);
+    return first + length;
+  }
+
+  const uint32_t sectors_;
+  Random random_;
 };
 
 void putLittleEndian16(unsigned char* at, uint16_t value) {
@@ -530,6 +624,7 @@ std::vector<GeneratedSector> generateMap(const MapGeneratorOptions& options) {
   if (options.sectors < kMinGeneratedSectors || options.sectors > kMaxGeneratedSectors) {
     throw std::invalid_argument("a generated map has 100 to 65535 sectors");
   }
+  if (options.kind == MapKind::roads) return RoadMapBuilder(options.sectors, options.seed).build();
   return MapBuilder(options.sectors, options.seed).build();
 }
 

@@ -1,7 +1,8 @@
 // Deterministic sector maps for samples, tests and benchmarks: a universe of
 // sectors with mostly two-way warps between nearby sectors, a share of
 // one-way warps, a few sectors without data, and planted pockets of one, two
-// and three entrances, so that every search setting finds something.
+// and three entrances, so that every search setting finds something; or a
+// road network, all of whose warps go both ways.
 #ifndef BUBBLEFINDER_TOOL_MAP_GENERATOR_H_
 #define BUBBLEFINDER_TOOL_MAP_GENERATOR_H_
 
@@ -20,9 +21,21 @@ struct GeneratedSector {
   std::array<uint16_t, 6> warps{};
 };
 
+// What a generated map looks like.
+enum class MapKind {
+  // Mostly two to four warps a sector, some one-way, pockets of every kind.
+  universe,
+  // A road network: junctions on a planar grid, most with three or four
+  // roads, joined by long chains of sectors with two warps; a few dead ends
+  // and loops hang off the roads. Every warp goes both ways and every sector
+  // has data.
+  roads,
+};
+
 struct MapGeneratorOptions {
   uint32_t sectors = 1000;  // 100 to 65,535
   uint64_t seed = 1;
+  MapKind kind = MapKind::universe;
 };
 
 inline constexpr uint32_t kMinGeneratedSectors = 100;

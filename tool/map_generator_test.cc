@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -85,6 +86,44 @@ TEST(MapGeneratorTest, MapsKeepTheLimitsAndARealisticShape) {
     EXPECT_GT(oneWay, warps / 100);
     EXPECT_LT(oneWay, warps / 8);
   }
+}
+
+// A road network: every warp goes both ways and every sector has data; most
+// sectors lie on chains of two warps, and most junctions have three or four
+// roads.
+TEST(MapGeneratorTest, RoadMapsAreTwoWayChainsBetweenJunctions) {
+  for (const uint32_t sectors : {100u, 33000u}) {
+    SCOPED_TRACE(sectors);
+    const std::vector<GeneratedSector> map =
+        generateMap({.sectors = sectors, .seed = 1, .kind = MapKind::roads});
+    ASSERT_EQ(map.size(), sectors);
+    std::array<size_t, 7> withWarps{};
+    for (size_t i = 0; i < map.size(); ++i) {
+      const GeneratedSector& sector = map[i];
+      const auto self = static_cast<uint16_t>(i + 1);
+      ASSERT_EQ(sector.explored, 1);
+      ASSERT_GE(sector.warpCount, 1);
+      ASSERT_LE(sector.warpCount, 6);
+      ++withWarps[sector.warpCount];
+      for (size_t k = 0; k < sector.warpCount; ++k) {
+        const uint16_t target = sector.warps[k];
+        ASSERT_GE(target, 1);
+        ASSERT_LE(target, sectors);
+        ASSERT_NE(target, self);
+        if (k > 0) ASSERT_LT(sector.warps[k - 1], target);
+        const GeneratedSector& back = map[target - 1u];
+        ASSERT_NE(std::find(back.warps.begin(), back.warps.begin() + back.warpCount, self),
+                  back.warps.begin() + back.warpCount)
+            << "one-way warp from " << self << " to " << target;
+      }
+    }
+    EXPECT_GT(withWarps[2], map.size() / 2);
+    const size_t junctions = withWarps[3] + withWarps[4] + withWarps[5] + withWarps[6];
+    EXPECT_GT(withWarps[3] + withWarps[4], junctions * 9 / 10);
+    EXPECT_LT(withWarps[1], map.size() / 20);
+  }
+  EXPECT_NE(toHostRecords(generateMap({.sectors = 1000, .seed = 1, .kind = MapKind::roads})),
+            toHostRecords(generateMap({.sectors = 1000, .seed = 1})));
 }
 
 // Reading back what the generator wrote, with the library's own readers,
