@@ -5,12 +5,11 @@
 #include <bit>
 #include <memory>
 #include <span>
-#include <optional>
+
+#include "search/key_check.h"
 
 namespace bubblefinder {
 namespace {
-
-constexpr int kSpaceBar = 32;
 
 // The number of bits set in each mask of targets.
 constexpr std::array<uint8_t, 1u << kMaxOutWarps> kBitsIn = [] {
@@ -59,10 +58,11 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
 
 void BubbleSearch::searchBubbles(BubbleList& found) {
   const std::unique_ptr<KeyWatch> keys = console_.watchKeys();
+  KeyCheck keyCheck(*keys);
   const uint32_t n = graph_.sectorCount();
   const bool singleNeighbourMode = settings_.singleNeighbourMode != 0;
   for (uint32_t seedIndex = 0; seedIndex < n; ++seedIndex) {
-    if (keyCheckStops(*keys)) return;
+    if (keyCheck.spacePressed()) return;
     const auto seedNumber = static_cast<uint16_t>(seedIndex + 1);
     const uint32_t warps = graph_.sector(graph_.placeOf(seedNumber)).outCount();
     // A seed that gives no candidates needs no plan.
@@ -80,16 +80,6 @@ void BubbleSearch::searchBubbles(BubbleList& found) {
       }
     }
   }
-}
-
-bool BubbleSearch::keyCheckStops(KeyWatch& keys) const {
-  while (const std::optional<int> key = keys.pollKey()) {
-    if (*key == kSpaceBar) {
-      keys.flushInput();
-      return true;
-    }
-  }
-  return false;
 }
 
 void BubbleSearch::planSeed(uint16_t seedNumber) {

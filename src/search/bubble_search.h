@@ -40,8 +40,9 @@ class BubbleSearch {
   BubbleSearch(const SectorMap& map, const SearchSettings& settings, const BubbleLimits& limits,
                Console& console);
 
-  // Walks seeds 1..totalSectors, stopping early on the space bar or a full
-  // found list; the bubbles found until then stay in `found`.
+  // Walks seeds 1..totalSectors, stopping early on the space bar (looked for
+  // before the first seed and then about once a millisecond, see KeyCheck)
+  // or a full found list; the bubbles found until then stay in `found`.
   void searchBubbles(BubbleList& found);
 
   // The candidates seeded so far.
@@ -116,7 +117,6 @@ class BubbleSearch {
     }
   };
 
-  bool keyCheckStops(KeyWatch& keys) const;
   // Plans the candidates of the seed with this sector number.
   void planSeed(uint16_t seedNumber);
   // Seeds one candidate: the seed's warp targets whose bit is set in

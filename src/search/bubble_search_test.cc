@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "entry/bubble_finder.h"
@@ -377,9 +379,13 @@ TEST(BubbleSearchTest, ExploredOnlyLetsAWarpIntoAnExploredSectorWithoutData) {
 }
 
 // A console whose keyboard is quiet until the check before seed `spaceAt`,
-// where it answers a space; counts the checks that found no key.
+// where it answers a space; counts the checks that found no key. Each of the
+// first kSlowChecks polls takes more than a millisecond, so that every seed
+// until then finds a poll due.
 class SpaceAtSeed final : public Console {
  public:
+  static constexpr int kSlowChecks = 12;
+
   explicit SpaceAtSeed(int spaceAt) : spaceAt_(spaceAt) {}
   void write(std::string_view) override {}
   std::unique_ptr<KeyWatch> watchKeys() override { return std::make_unique<Keys>(*this); }
@@ -391,6 +397,9 @@ class SpaceAtSeed final : public Console {
    public:
     explicit Keys(SpaceAtSeed& console) : console_(console) {}
     std::optional<int> pollKey() override {
+      if (console_.quietChecks < kSlowChecks) {
+        std::this_thread::sleep_for(std::chrono::microseconds(1100));
+      }
       if (console_.quietChecks + 1 == console_.spaceAt_) return ' ';
       ++console_.quietChecks;
       return std::nullopt;
@@ -403,22 +412,27 @@ class SpaceAtSeed final : public Console {
   int spaceAt_;
 };
 
-TEST(BubbleSearchTest, TheKeyboardIsCheckedOnceBeforeEachSeed) {
+// The keyboard is checked before the first seed and then before every seed
+// that comes a millisecond or more after the last check; a space stops the
+// search before its seed. Fast seeds are not checked one by one.
+TEST(BubbleSearchTest, TheKeyboardIsCheckedBeforeSeedsAMillisecondApart) {
   const HostMap host = pocketHost();
   struct Case {
     int spaceAt;
     const char* result;
-    int quietChecks;
-  } cases[] = {{0, " 5:10:10:11:12:13:14:15;", 1000},
-               {11, " 5:10:10:11:12:13:14:15;", 10},
-               {10, " ", 9},
-               {1, " ", 0}};
+    int leastQuietChecks;
+    int mostQuietChecks;
+  } cases[] = {{0, " 5:10:10:11:12:13:14:15;", SpaceAtSeed::kSlowChecks, 999},
+               {11, " 5:10:10:11:12:13:14:15;", 10, 10},
+               {10, " ", 9, 9},
+               {1, " ", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spaceAt);
     SpaceAtSeed console(c.spaceAt);
     BubbleFinder finder(console);
     EXPECT_EQ(finder.run(0, nullptr, host.data()), c.result);
-    EXPECT_EQ(console.quietChecks, c.quietChecks);
+    EXPECT_GE(console.quietChecks, c.leastQuietChecks);
+    EXPECT_LE(console.quietChecks, c.mostQuietChecks);
     EXPECT_EQ(console.flushes, c.spaceAt == 0 ? 0 : 1);
   }
 }
