@@ -1,7 +1,7 @@
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "bubbles/bubble_list.h"
@@ -9,181 +9,336 @@
 namespace bubblefinder {
 namespace {
 
-// The sectors of every bubble of a list, one after the other in one array.
-// The filter walks them many times, and walks them here rather than in the
-// bubbles' own blocks, which preallocated bubbles spread over several times
-// the memory.
-class SectorLists {
+// The found list cut into runs: stretches of consecutive bubbles whose
+// sectors each begin with all the sectors of the bubble before, as the
+// snapshots of one growth and its completed candidate do. The sector counts
+// of a run never fall, its last bubble holds the sectors of all of them, and
+// which of its bubbles covers which follows from their counts alone: of two
+// bubbles of one run the longer holds every sector of the shorter, and two
+// of the same length hold the same sectors.
+class Runs {
  public:
-  explicit SectorLists(const std::vector<Bubble>& items) {
-    size_t total = 0;
-    for (const Bubble& bubble : items) total += bubble.sectorCount();
-    sectors_.reserve(total);
-    begin_.reserve(items.size() + 1);
-    begin_.push_back(0);
-    for (const Bubble& bubble : items) {
-      sectors_.insert(sectors_.end(), bubble.sectors().begin(), bubble.sectors().end());
-      begin_.push_back(sectors_.size());
+  explicit Runs(const std::vector<Bubble>& items)
+      : items_(items),
+        runOf_(items.size()),
+        sectorCount_(items.size()),
+        entranceCount_(items.size()),
+        fewestEntrances_(items.size()) {
+    for (uint32_t i = 0; i < items.size(); ++i) {
+      if (i == 0 || !extends(items[i - 1], items[i])) first_.push_back(i);
+      runOf_[i] = static_cast<uint32_t>(first_.size() - 1);
+      sectorCount_[i] = items[i].sectorCount();
+      entranceCount_[i] = items[i].entranceCount();
+    }
+    first_.push_back(static_cast<uint32_t>(items.size()));
+    // The fewest entrances of each bubble and those after it in its run.
+    summaries_.resize(count());
+    for (uint32_t run = 0; run < count(); ++run) {
+      size_t fewest = SIZE_MAX;
+      for (uint32_t i = end(run); i-- > begin(run);) {
+        fewest = std::min(fewest, entranceCount_[i]);
+        fewestEntrances_[i] = fewest;
+      }
+      summaries_[run] = {sectorCount_[end(run) - 1], fewest};
     }
   }
 
-  std::span<const uint16_t> of(size_t j) const {
-    return {sectors_.data() + begin_[j], begin_[j + 1] - begin_[j]};
+  uint32_t count() const { return static_cast<uint32_t>(first_.size() - 1); }
+  uint32_t begin(uint32_t run) const { return first_[run]; }
+  uint32_t end(uint32_t run) const { return first_[run + 1]; }
+  uint32_t runOf(size_t i) const { return runOf_[i]; }
+  // The sectors of every bubble of the run: those of its last one.
+  std::span<const uint16_t> sectors(uint32_t run) const { return items_[end(run) - 1].sectors(); }
+  // Whether the run may hold a bubble with at least `sectors` sectors and at
+  // most `entrances`: a test on one compact record per run.
+  bool mayHold(uint32_t run, size_t sectors, size_t entrances) const {
+    return summaries_[run].longest >= sectors && summaries_[run].fewestEntrances <= entrances;
   }
-  std::span<const uint16_t> all() const { return sectors_; }
+  size_t sectorCount(size_t i) const { return sectorCount_[i]; }
+  size_t entranceCount(size_t i) const { return entranceCount_[i]; }
+  // The first bubble of the run with at least `sectors` sectors, or end().
+  uint32_t firstWithAtLeast(uint32_t run, size_t sectors) const {
+    const auto at = std::partition_point(sectorCount_.begin() + begin(run),
+                                         sectorCount_.begin() + end(run),
+                                         [sectors](size_t count) { return count < sectors; });
+    return static_cast<uint32_t>(at - sectorCount_.begin());
+  }
+  // The most sectors of a bubble of the run from `from` on with at most
+  // `entrances`; 0 when there is none.
+  size_t longestFewEnoughFrom(uint32_t run, uint32_t from, size_t entrances) const {
+    if (!fewEnoughFrom(run, from, entrances)) return 0;
+    uint32_t j = end(run) - 1;
+    while (entranceCount_[j] > entrances) --j;
+    return sectorCount_[j];
+  }
+  // Whether a bubble of the run from `from` on has at most `entrances`.
+  bool fewEnoughFrom(uint32_t run, uint32_t from, size_t entrances) const {
+    return from < end(run) && fewestEntrances_[from] <= entrances;
+  }
 
  private:
-  std::vector<uint16_t> sectors_;
-  std::vector<size_t> begin_;
+  static bool extends(const Bubble& earlier, const Bubble& later) {
+    return later.sectorCount() >= earlier.sectorCount() &&
+           std::ranges::equal(earlier.sectors(), later.sectors().first(earlier.sectorCount()));
+  }
+
+  const std::vector<Bubble>& items_;
+  std::vector<uint32_t> runOf_;
+  std::vector<uint32_t> first_;
+  // By bubble, apart from the bubbles, for the walks over many runs.
+  std::vector<size_t> sectorCount_;
+  std::vector<size_t> entranceCount_;
+  std::vector<size_t> fewestEntrances_;
+  struct Summary {
+    size_t longest;
+    size_t fewestEntrances;
+  };
+  std::vector<Summary> summaries_;
 };
 
-// Bubble::equals, on the sectors as the lists hold them.
-bool equal(const std::vector<Bubble>& items, const SectorLists& lists, size_t a, size_t b) {
-  return items[a].sameCountsAs(items[b]) && std::ranges::equal(lists.of(a), lists.of(b));
+uint64_t mixed(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+
+// For every bubble, a hash of everything that equals() compares. The sectors
+// of a run are hashed once, as prefixes of its last bubble's.
+std::vector<uint64_t> equalityHashes(const std::vector<Bubble>& items, const Runs& runs) {
+  std::vector<uint64_t> hashes(items.size());
+  for (uint32_t run = 0; run < runs.count(); ++run) {
+    const std::span<const uint16_t> sectors = runs.sectors(run);
+    uint64_t h = 0xcbf29ce484222325ull;
+    size_t hashed = 0;
+    for (uint32_t i = runs.begin(run); i < runs.end(run); ++i) {
+      const Bubble& bubble = items[i];
+      for (; hashed < bubble.sectorCount(); ++hashed) h = mixed(h, sectors[hashed]);
+      uint64_t whole = mixed(h, bubble.sectorCount());
+      whole = mixed(whole, bubble.oneWayExitCount());
+      whole = mixed(whole, bubble.entranceCount());
+      hashes[i] = mixed(whole, bubble.outsideEntry());
+    }
+  }
+  return hashes;
 }
 
-// One more than the largest sector number in any of the bubbles: the size of
-// the per-sector scratch arrays, small for small maps.
-size_t sectorValues(const SectorLists& lists) {
-  uint16_t largest = 0;
-  for (uint16_t s : lists.all()) largest = std::max(largest, s);
-  return size_t{largest} + 1;
-}
-
-// A hash of everything that equals() compares.
-uint64_t equalityHash(const Bubble& bubble, std::span<const uint16_t> sectors) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  auto mix = [&h](uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  };
-  mix(bubble.sectorCount());
-  mix(bubble.oneWayExitCount());
-  mix(bubble.entranceCount());
-  mix(bubble.outsideEntry());
-  for (uint16_t s : sectors) mix(s);
-  return h;
-}
-
-// For every bubble, whether an equal bubble comes later in the list.
-std::vector<bool> equalLater(const std::vector<Bubble>& items, const SectorLists& lists) {
+// For every bubble, whether an equal bubble comes later in the list: the
+// representatives of the classes of equal bubbles seen so far, walking from
+// the end, in a flat table with open addressing by their hashes.
+std::vector<bool> equalLater(const std::vector<Bubble>& items, const Runs& runs) {
+  const std::vector<uint64_t> hashes = equalityHashes(items, runs);
   std::vector<bool> dropped(items.size(), false);
-  // Representatives of the classes of equal bubbles seen so far, walking
-  // from the end, by hash.
-  std::unordered_multimap<uint64_t, size_t> later;
-  later.reserve(items.size());
+  const size_t capacity = std::bit_ceil(std::max<size_t>(2 * items.size(), 2));
+  std::vector<uint32_t> table(capacity, 0);  // a bubble's index plus one; 0: empty
   for (size_t i = items.size(); i-- > 0;) {
-    const uint64_t hash = equalityHash(items[i], lists.of(i));
-    const auto [begin, end] = later.equal_range(hash);
-    for (auto it = begin; it != end; ++it) {
-      if (equal(items, lists, i, it->second)) {
+    size_t slot = static_cast<size_t>(hashes[i] >> 7) & (capacity - 1);
+    for (; table[slot] != 0; slot = (slot + 1) & (capacity - 1)) {
+      const uint32_t j = table[slot] - 1;
+      if (hashes[j] == hashes[i] && items[i].equals(items[j])) {
         dropped[i] = true;
         break;
       }
     }
-    if (!dropped[i]) later.emplace(hash, i);
+    if (!dropped[i]) table[slot] = static_cast<uint32_t>(i + 1);
   }
   return dropped;
 }
 
-// Which bubbles hold each sector, each bubble listed once per sector, in
-// list order.
+// Drops every bubble that another bubble of its own run covers.
+void dropCoveredInRuns(const std::vector<Bubble>& items, const Runs& runs,
+                       std::vector<bool>& dropped) {
+  for (uint32_t run = 0; run < runs.count(); ++run) {
+    for (uint32_t group = runs.begin(run); group < runs.end(run);) {
+      // The bubbles of one length: the same sectors.
+      const size_t sectors = items[group].sectorCount();
+      uint32_t longer = group;
+      while (longer < runs.end(run) && items[longer].sectorCount() == sectors) ++longer;
+      for (uint32_t a = group; a < longer; ++a) {
+        const size_t entrances = items[a].entranceCount();
+        bool covered = runs.fewEnoughFrom(run, longer, entrances);
+        for (uint32_t b = group; b < longer && !covered; ++b) {
+          covered = b != a && items[b].entranceCount() <= entrances &&
+                    !items[a].sameCountsAs(items[b]);
+        }
+        if (covered) dropped[a] = true;
+      }
+      group = longer;
+    }
+  }
+}
+
+// Which runs hold each sector, each run listed once per sector, in order.
 class SectorIndex {
  public:
-  SectorIndex(const SectorLists& lists, size_t count, size_t sectorValues)
-      : begin_(sectorValues + 1, 0) {
+  SectorIndex(const Runs& runs, size_t sectorValues) : begin_(sectorValues + 1, 0) {
     std::vector<uint32_t> lastSeen(sectorValues, UINT32_MAX);
-    for (uint32_t j = 0; j < count; ++j) {
-      for (uint16_t s : lists.of(j)) {
-        if (lastSeen[s] != j) {
-          lastSeen[s] = j;
+    for (uint32_t run = 0; run < runs.count(); ++run) {
+      for (uint16_t s : runs.sectors(run)) {
+        if (lastSeen[s] != run) {
+          lastSeen[s] = run;
           ++begin_[s + 1u];
         }
       }
     }
     for (size_t s = 0; s < sectorValues; ++s) begin_[s + 1] += begin_[s];
     holders_.resize(begin_[sectorValues]);
-    std::vector<uint32_t> next(begin_.begin(), begin_.end() - 1);
+    std::vector<size_t> next(begin_.begin(), begin_.end() - 1);
     std::fill(lastSeen.begin(), lastSeen.end(), UINT32_MAX);
-    for (uint32_t j = 0; j < count; ++j) {
-      for (uint16_t s : lists.of(j)) {
-        if (lastSeen[s] != j) {
-          lastSeen[s] = j;
-          holders_[next[s]++] = j;
+    for (uint32_t run = 0; run < runs.count(); ++run) {
+      for (uint16_t s : runs.sectors(run)) {
+        if (lastSeen[s] != run) {
+          lastSeen[s] = run;
+          holders_[next[s]++] = run;
         }
       }
     }
   }
 
   size_t holderCount(uint16_t s) const { return begin_[s + 1u] - begin_[s]; }
-  const uint32_t* holdersBegin(uint16_t s) const { return holders_.data() + begin_[s]; }
-  const uint32_t* holdersEnd(uint16_t s) const { return holders_.data() + begin_[s + 1u]; }
+  std::span<const uint32_t> holders(uint16_t s) const {
+    return {holders_.data() + begin_[s], holderCount(s)};
+  }
 
  private:
-  std::vector<uint32_t> begin_;
+  std::vector<size_t> begin_;
   std::vector<uint32_t> holders_;
+};
+
+// One more than the largest sector number in any of the runs: the size of
+// the per-sector scratch arrays, small for small maps.
+size_t sectorValues(const Runs& runs) {
+  uint16_t largest = 0;
+  for (uint32_t run = 0; run < runs.count(); ++run) {
+    for (uint16_t s : runs.sectors(run)) largest = std::max(largest, s);
+  }
+  return size_t{largest} + 1;
+}
+
+// Whether a bubble of another run than its own covers bubble i without being
+// equal to it. A cover holds every sector of i, so the runs that hold i's
+// rarest sector are all the candidates; in each, the bubbles that hold all of
+// i's sectors are those longer than the position of the last of them to
+// appear in the run.
+class CrossRunCovers {
+ public:
+  CrossRunCovers(const std::vector<Bubble>& items, const Runs& runs, size_t sectorValues)
+      : items_(items),
+        runs_(runs),
+        index_(runs, sectorValues),
+        mark_(sectorValues, 0),
+        runMark_(runs.count(), 0) {}
+
+  // REQUIRES: the bubble has at least one sector
+  bool covered(size_t i) {
+    const Bubble& bubble = items_[i];
+    const uint32_t query = startTest();
+    size_t distinct = 0;
+    // The two sectors of the bubble held by the fewest runs.
+    uint16_t rarest = 0;
+    uint16_t second = 0;
+    for (uint16_t s : bubble.sectors()) {
+      if (mark_[s] == query) continue;
+      mark_[s] = query;
+      ++distinct;
+      if (distinct == 1 || index_.holderCount(s) < index_.holderCount(rarest)) {
+        second = rarest;
+        rarest = s;
+      } else if (distinct == 2 || index_.holderCount(s) < index_.holderCount(second)) {
+        second = s;
+      }
+    }
+    // Runs that hold the second as well.
+    if (distinct > 1) {
+      for (const uint32_t run : index_.holders(second)) runMark_[run] = query;
+    }
+    const size_t sectors = bubble.sectorCount();
+    const size_t entrances = bubble.entranceCount();
+    for (const uint32_t run : index_.holders(rarest)) {
+      if (run == runs_.runOf(i) || (distinct > 1 && runMark_[run] != query) ||
+          !runs_.mayHold(run, sectors, entrances)) {
+        continue;
+      }
+      // Only a bubble of the run with enough sectors and few enough
+      // entrances can cover i; it must hold i's sectors among its first.
+      const size_t longest =
+          runs_.longestFewEnoughFrom(run, runs_.firstWithAtLeast(run, sectors), entrances);
+      if (longest == 0) continue;
+      // The position in the run after which it holds all of i's sectors.
+      const uint32_t pass = startPass();
+      size_t held = 0;
+      size_t holdsAllFrom = 0;
+      const std::span<const uint16_t> runSectors = runs_.sectors(run).first(longest);
+      for (; holdsAllFrom < longest && distinct - held <= longest - holdsAllFrom;) {
+        const uint16_t s = runSectors[holdsAllFrom++];
+        if (mark_[s] >= query && mark_[s] != pass) {
+          mark_[s] = pass;
+          if (++held == distinct) break;
+        }
+      }
+      if (held != distinct) continue;
+      if (coveredInRun(i, run, std::max(sectors, holdsAllFrom))) return true;
+    }
+    return false;
+  }
+
+ private:
+  // The stamp of a new test, above every stamp given before; the stamps start
+  // afresh while there is no longer room for one pass over every run.
+  uint32_t startTest() {
+    if (tag_ > UINT32_MAX - runMark_.size() - 1) {
+      std::fill(mark_.begin(), mark_.end(), 0);
+      std::fill(runMark_.begin(), runMark_.end(), 0);
+      tag_ = 0;
+    }
+    return ++tag_;
+  }
+  // The stamp of a pass over one run of the current test.
+  uint32_t startPass() { return ++tag_; }
+
+  // Whether a bubble of the run with at least `least` sectors, all of i's
+  // among them, covers i without being equal to it.
+  bool coveredInRun(size_t i, uint32_t run, size_t least) const {
+    const Bubble& bubble = items_[i];
+    const size_t entrances = bubble.entranceCount();
+    const uint32_t from = runs_.firstWithAtLeast(run, least);
+    if (least > bubble.sectorCount()) return runs_.fewEnoughFrom(run, from, entrances);
+    // Those of i's own length may be equal to it; the longer ones cannot.
+    const uint32_t longer = runs_.firstWithAtLeast(run, least + 1);
+    if (runs_.fewEnoughFrom(run, longer, entrances)) return true;
+    for (uint32_t j = from; j < longer; ++j) {
+      if (runs_.entranceCount(j) <= entrances && !bubble.equals(items_[j])) return true;
+    }
+    return false;
+  }
+
+  const std::vector<Bubble>& items_;
+  const Runs& runs_;
+  const SectorIndex index_;
+  // Stamps. By sector: at least the stamp of the current test for its
+  // bubble's sectors, and that of the pass over a run once counted in it. By
+  // run: the stamp of the current test when the run holds its second
+  // rarest sector.
+  std::vector<uint32_t> mark_;
+  std::vector<uint32_t> runMark_;
+  uint32_t tag_ = 0;
 };
 
 }  // namespace
 
 void BubbleList::filterInto(BubbleList& filtered) const {
   const size_t n = items_.size();
-  const SectorLists lists(items_);
-  std::vector<bool> dropped = equalLater(items_, lists);
-  const size_t values = sectorValues(lists);
-  const SectorIndex index(lists, n, values);
-
-  // Stamps: the sectors of the covered candidate, and the sectors of a
-  // possible cover already counted.
-  std::vector<uint32_t> inCovered(values, 0);
-  std::vector<uint64_t> counted(values, 0);
-  uint64_t countTag = 0;
-
+  const Runs runs(items_);
+  std::vector<bool> dropped = equalLater(items_, runs);
+  dropCoveredInRuns(items_, runs, dropped);
+  CrossRunCovers covers(items_, runs, sectorValues(runs));
   for (size_t i = 0; i < n; ++i) {
     if (dropped[i]) continue;
     const Bubble& bubble = items_[i];
-    const auto tag = static_cast<uint32_t>(i + 1);
-    size_t distinct = 0;
-    uint16_t rarest = 0;
-    size_t rarestCount = SIZE_MAX;
-    for (uint16_t s : lists.of(i)) {
-      if (inCovered[s] == tag) continue;
-      inCovered[s] = tag;
-      ++distinct;
-      if (index.holderCount(s) < rarestCount) {
-        rarestCount = index.holderCount(s);
-        rarest = s;
-      }
-    }
-    if (distinct == 0) {
+    if (bubble.sectorCount() == 0) {
       // An empty bubble is covered by every other bubble with no more
       // entrances that is not equal to it.
       for (size_t j = 0; j < n && !dropped[i]; ++j) {
-        dropped[i] = j != i && !equal(items_, lists, i, j) &&
+        dropped[i] = j != i && !bubble.equals(items_[j]) &&
                      items_[j].entranceCount() <= bubble.entranceCount();
       }
-      if (!dropped[i]) filtered.append(bubble);
-      continue;
-    }
-    // A cover holds every sector of the bubble, so the holders of its rarest
-    // sector are all the candidates.
-    for (const uint32_t* it = index.holdersBegin(rarest); it != index.holdersEnd(rarest); ++it) {
-      const Bubble& other = items_[*it];
-      if (*it == i || other.sectorCount() < bubble.sectorCount() ||
-          other.entranceCount() > bubble.entranceCount()) {
-        continue;
-      }
-      ++countTag;
-      size_t held = 0;
-      for (uint16_t s : lists.of(*it)) {
-        if (inCovered[s] == tag && counted[s] != countTag) {
-          counted[s] = countTag;
-          ++held;
-        }
-      }
-      if (held == distinct && !equal(items_, lists, i, *it)) {
-        dropped[i] = true;
-        break;
-      }
+    } else {
+      dropped[i] = covers.covered(i);
     }
     if (!dropped[i]) filtered.append(bubble);
   }

@@ -334,6 +334,18 @@ TEST(SearchEquivalenceTest, LongSearchesGiveTheSameBubbles) {
   expectSame(found, PlainSearch(map, settings).run());
 }
 
+// The filter keeps copies of the very bubbles that the pairwise filter keeps.
+void expectPairwiseFilterResult(const BubbleList& found) {
+  BubbleList filtered(found.capacity());
+  found.filterInto(filtered);
+  const std::vector<size_t> kept = plainFilter(found);
+  ASSERT_EQ(filtered.size(), kept.size());
+  for (size_t k = 0; k < kept.size(); ++k) {
+    EXPECT_TRUE(plainEquals(filtered[k], found[kept[k]]));
+    EXPECT_THAT(filtered[k].entrances(), ElementsAreArray(found[kept[k]].entrances()));
+  }
+}
+
 // Random bubble lists with many equal, reordered and nested bubbles, which
 // the search rarely makes so densely.
 TEST(SearchEquivalenceTest, FilterKeepsWhatThePairwiseFilterKeeps) {
@@ -365,14 +377,58 @@ TEST(SearchEquivalenceTest, FilterKeepsWhatThePairwiseFilterKeeps) {
                                       sectors.begin() + static_cast<long>(std::min<size_t>(sectors.size(), rng() % 3)));
       found.append(Bubble(limits, sectors, entrances, rng() % 2, static_cast<uint8_t>(rng() % 2)));
     }
-    BubbleList filtered(1000);
-    found.filterInto(filtered);
-    const std::vector<size_t> kept = plainFilter(found);
-    ASSERT_EQ(filtered.size(), kept.size());
-    for (size_t k = 0; k < kept.size(); ++k) {
-      EXPECT_TRUE(plainEquals(filtered[k], found[kept[k]]));
-      EXPECT_THAT(filtered[k].entrances(), ElementsAreArray(found[kept[k]].entrances()));
+    expectPairwiseFilterResult(found);
+  }
+}
+
+// Random bubble lists as growths record them: stretches of bubbles whose
+// sectors each begin with those of the one before (snapshots of one growth,
+// with entrance counts that rise and fall), some bubbles repeated, and
+// growths that share, reorder or extend the sectors of others.
+TEST(SearchEquivalenceTest, FilterOfNestedGrowthsKeepsWhatThePairwiseFilterKeeps) {
+  std::mt19937 rng(16);
+  BubbleLimits limits;
+  limits.maxSectorCount = 200;
+  limits.maxEntranceCount = 8;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    BubbleList found(100000);
+    std::vector<std::vector<uint16_t>> growths;
+    const size_t growthCount = 1 + rng() % 12;
+    const uint32_t sectorValues = 3 + rng() % 40;
+    for (size_t g = 0; g < growthCount; ++g) {
+      std::vector<uint16_t> sectors;
+      if (!growths.empty() && rng() % 3 == 0) {
+        sectors = growths[rng() % growths.size()];
+        switch (rng() % 3) {
+          case 0: std::shuffle(sectors.begin(), sectors.end(), rng); break;
+          case 1: sectors.insert(sectors.begin() + static_cast<long>(rng() % (sectors.size() + 1)),
+                                 static_cast<uint16_t>(1 + rng() % sectorValues));
+                  break;
+          default: break;
+        }
+      } else {
+        const size_t size = 1 + rng() % 30;
+        for (size_t k = 0; k < size; ++k) {
+          sectors.push_back(static_cast<uint16_t>(1 + rng() % sectorValues));
+        }
+      }
+      growths.push_back(sectors);
+      // The growth's snapshots: ever longer prefixes, a few of one length.
+      size_t length = rng() % 3;
+      const size_t snapshots = 1 + rng() % 8;
+      for (size_t k = 0; k < snapshots && length <= sectors.size(); ++k) {
+        const std::vector<uint16_t> prefix(sectors.begin(), sectors.begin() + static_cast<long>(length));
+        std::vector<uint16_t> entrances(
+            prefix.begin(), prefix.begin() + static_cast<long>(std::min<size_t>(prefix.size(), rng() % 4)));
+        const size_t copies = rng() % 5 == 0 ? 2 : 1;
+        for (size_t c = 0; c < copies; ++c) {
+          found.append(Bubble(limits, prefix, entrances, rng() % 2, static_cast<uint8_t>(rng() % 2)));
+        }
+        length += rng() % 4;
+      }
     }
+    expectPairwiseFilterResult(found);
   }
 }
 
