@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "bubblefinder/bubblefinder.h"
 #include "command_line.h"
 #include "dot_graph.h"
 #include "edge_list.h"
 #include "entry/bubble_finder.h"
-#include "entry/messages.h"
 #include "graphviz.h"
 #include "json_format.h"
 #include "line_ending_console.h"

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <optional>
 
+#include "base/messages.h"
+#include "base/status.h"
 #include "bubbles/bubble_list.h"
-#include "entry/messages.h"
-#include "entry/status.h"
 #include "entry/switches.h"
 #include "platform/files.h"
 #include "search/bubble_search.h"

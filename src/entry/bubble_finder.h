@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "entry/settings.h"
+#include "base/settings.h"
 #include "platform/console.h"
 #include "sectors/sector_map.h"
 

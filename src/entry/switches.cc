@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "entry/messages.h"
-#include "entry/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
 
 namespace bubblefinder {
 namespace {
