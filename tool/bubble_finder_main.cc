@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "result_text.h"
 #include "table_format.h"
+#include "terminal_guard.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -144,6 +145,8 @@ int run(int argc, char** argv) {
     records.resize(size_t{EdgeList::kMaxSector} * BUBBLEFINDER_HOST_RECORD_SIZE);
   }
 
+  // The search holds the terminal in single-key mode; ^C must not leave it so.
+  const TerminalGuard terminal;
   // Progress stays off standard output unless that is a terminal, so that
   // redirected output holds the result alone.
   StdioConsole console(isatty(STDOUT_FILENO) ? stdout : stderr);

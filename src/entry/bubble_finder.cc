@@ -1,5 +1,6 @@
 #include "entry/bubble_finder.h"
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <optional>
@@ -19,8 +20,10 @@ namespace bubblefinder {
 namespace {
 
 // The streams and options of one call; everything closes when it goes. The
-// "-b" file stays open for reading only once its header has passed.
+// "-b" file stays open for reading only once its header has passed; its lock
+// goes last, once the new store is in place.
 struct CallState {
+  std::unique_ptr<StoreLock> storeLock;
   RunOptions options;
   FileHandle binaryFile;
   FileHandle sectorDataFile;
@@ -64,7 +67,14 @@ std::string BubbleFinder::runSteps(int argc, const char* const* argv, const void
 
   const bool writeBinaryFile = !options.binarySectorFile.empty();
   if (writeBinaryFile) {
-    call.binaryFile = openForReading(options.binarySectorFile, true);
+    // Runs rewriting the same store take turns from here to the rename, so
+    // that none of them writes back a store that misses another's warps.
+    call.storeLock = std::make_unique<StoreLock>(options.binarySectorFile);
+    OpenedFile store = openExisting(options.binarySectorFile, true);
+    // Only a store that is not there yet is made from the other sources; one
+    // that is there but cannot be read would be wiped by the rewrite.
+    if (store.failure == OpenFailure::kRefused) return FileError(kErrorWritingBinaryFile);
+    call.binaryFile = std::move(store.file);
     if (call.binaryFile) {
       const std::optional<uint16_t> count = readBinaryHeader(call.binaryFile.get());
       if (!count || *count < kMinFileSectors) return FileError(kBinaryFileNotValid);
@@ -110,9 +120,12 @@ std::string BubbleFinder::runSteps(int argc, const char* const* argv, const void
   if (Status s = importHostSectors(map_, hostSectors, totalSectors); !s.ok()) return s.message();
 
   if (writeBinaryFile) {
+    // A store of fewer sectors than a store must hold would be refused by
+    // every later read: it is not written, and the old one stays.
+    if (totalSectors < kMinFileSectors) return FileError(kErrorWritingBinaryFile);
     // The new file replaces the old one only once it is complete, so a
     // failed write never cuts the user's store short.
-    ReplacingFile out(options.binarySectorFile);
+    ReplacingFile out(options.binarySectorFile, call.storeLock.get());
     if (out.stream() == nullptr) return FileError(kErrorWritingBinaryFile);
     Status s = writeBinarySectorFile(map_, out.stream(), totalSectors, *console_);
     if (!s.ok()) return s.message();
