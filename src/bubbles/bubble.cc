@@ -59,39 +59,39 @@ bool Bubble::isEntrance(uint16_t sector) const {
   return std::find(entrances().begin(), entrances().end(), sector) != entrances().end();
 }
 
-bool Bubble::equals(const Bubble& other) const {
-  return sameCountsAs(other) && std::ranges::equal(sectors(), other.sectors());
+bool BubbleView::sameCountsAs(const BubbleView& other) const {
+  return sectorCount() == other.sectorCount() && oneWayExitCount_ == other.oneWayExitCount_ &&
+         entranceCount() == other.entranceCount() && outsideEntry_ == other.outsideEntry_;
 }
 
-bool Bubble::sameCountsAs(const Bubble& other) const {
-  return sectorCount_ == other.sectorCount_ && oneWayExitCount_ == other.oneWayExitCount_ &&
-         entranceCount_ == other.entranceCount_ && outsideEntry_ == other.outsideEntry_;
+bool BubbleView::equals(const BubbleView& other) const {
+  return sameCountsAs(other) && std::ranges::equal(sectors_, other.sectors_);
 }
 
-bool Bubble::covers(const Bubble& other) const {
-  if (sectorCount_ < other.sectorCount_) return false;
-  for (uint16_t sector : other.sectors()) {
-    if (!contains(sector)) return false;
+bool BubbleView::covers(const BubbleView& other) const {
+  if (sectorCount() < other.sectorCount()) return false;
+  for (uint16_t sector : other.sectors_) {
+    if (std::find(sectors_.begin(), sectors_.end(), sector) == sectors_.end()) return false;
   }
-  return entranceCount_ <= other.entranceCount_;
+  return entranceCount() <= other.entranceCount();
 }
 
-void Bubble::appendText(std::string& out) const {
+void BubbleView::appendText(std::string& out) const {
   const size_t start = out.size();
-  out += std::to_string(sectorCount_ - entranceCount_);
+  out += std::to_string(sectorCount() - entranceCount());
   out += ':';
-  if (entranceCount_ == 1 && sectorCount_ != 0) {
-    out += std::to_string(lists_[0]);
+  if (entranceCount() == 1 && sectorCount() != 0) {
+    out += std::to_string(sectors_[0]);
     out += ':';
   }
-  for (uint16_t sector : sectors()) {
+  for (uint16_t sector : sectors_) {
     out += std::to_string(sector);
     out += ':';
   }
   if (out.size() > start) out.back() = ';';
 }
 
-std::string Bubble::toText() const {
+std::string BubbleView::toText() const {
   std::string text;
   appendText(text);
   return text;

@@ -19,15 +19,54 @@ struct BubbleLimits {
   bool preallocate = false;     // full-size arrays up front, never regrown
 };
 
-// One bubble. Owns its sector and entrance lists, both in one block of
-// memory (the sectors' room, then the entrances'), so that recording a bubble
-// costs one allocation; `sectors()` starts with the seed, which is also the
-// first entrance. Of the one-way exits only the number is ever looked at, so
-// only the number is kept.
+// A bubble read where it lies, in a Bubble or in a BubbleList: its sectors
+// (the seed first), its entrances (the seed first), the number of its one-way
+// exits and its outside-entry mark. A view is small and copied by value.
+// REQUIRES: what it views outlives it.
+class BubbleView {
+ public:
+  BubbleView(std::span<const uint16_t> sectors, std::span<const uint16_t> entrances,
+             size_t oneWayExitCount, uint8_t outsideEntry)
+      : sectors_(sectors),
+        entrances_(entrances),
+        oneWayExitCount_(oneWayExitCount),
+        outsideEntry_(outsideEntry) {}
+
+  std::span<const uint16_t> sectors() const { return sectors_; }
+  std::span<const uint16_t> entrances() const { return entrances_; }
+  size_t sectorCount() const { return sectors_.size(); }
+  size_t entranceCount() const { return entrances_.size(); }
+  size_t oneWayExitCount() const { return oneWayExitCount_; }
+  uint8_t outsideEntry() const { return outsideEntry_; }
+
+  // Same counts, same flag: what equals() compares but the sectors.
+  bool sameCountsAs(const BubbleView& other) const;
+  // Same counts, same flag, same sectors in the same order.
+  bool equals(const BubbleView& other) const;
+  // At least as many sectors, every sector of `other`, no more entrances.
+  bool covers(const BubbleView& other) const;
+  // "N:S1:S1:S2:...:Sk;" with one entrance, "N:S1:S2:...:Sk;" otherwise.
+  void appendText(std::string& out) const;
+  // appendText() into a string of its own.
+  std::string toText() const;
+
+ private:
+  std::span<const uint16_t> sectors_;
+  std::span<const uint16_t> entrances_;
+  size_t oneWayExitCount_;
+  uint8_t outsideEntry_;
+};
+
+// One bubble with lists of its own, both in one block of memory (the
+// sectors' room, then the entrances'): for building and comparing bubbles
+// piece by piece, and for appending them to a BubbleList, into which the
+// search records its bubbles directly. `sectors()` starts with the seed,
+// which is also the first entrance. Of the one-way exits only the number is
+// ever looked at, so only the number is kept.
 // REQUIRES: the limits outlive the bubble.
 class Bubble {
  public:
-  // A bubble recorded by the search, with the given contents as they stand.
+  // A bubble with the given contents.
   Bubble(const BubbleLimits& limits, std::span<const uint16_t> sectors,
          std::span<const uint16_t> entrances, size_t oneWayExitCount, uint8_t outsideEntry);
   // A copy has arrays of exactly its contents, or full-size ones when the
@@ -38,10 +77,13 @@ class Bubble {
   Bubble& operator=(Bubble&& other) noexcept = default;
   ~Bubble() = default;
 
-  // Same counts, same flag: what equals() compares but the sectors.
-  bool sameCountsAs(const Bubble& other) const;
-  // "N:S1:S1:S2:...:Sk;" with one entrance, "N:S1:S2:...:Sk;" otherwise.
-  void appendText(std::string& out) const;
+  const BubbleLimits& limits() const { return *limits_; }
+  BubbleView view() const {
+    return {sectors(), entrances(), oneWayExitCount_, outsideEntry_};
+  }
+  // See BubbleView.
+  bool sameCountsAs(const Bubble& other) const { return view().sameCountsAs(other.view()); }
+  void appendText(std::string& out) const { view().appendText(out); }
 
   std::span<const uint16_t> sectors() const { return {lists_.get(), sectorCount_}; }
   std::span<const uint16_t> entrances() const {
@@ -66,12 +108,9 @@ class Bubble {
 
   bool contains(uint16_t sector) const;
   bool isEntrance(uint16_t sector) const;
-  // Same counts, same flag, same sectors in the same order.
-  bool equals(const Bubble& other) const;
-  // At least as many sectors, every sector of `other`, no more entrances.
-  bool covers(const Bubble& other) const;
-  // appendText() into a string of its own.
-  std::string toText() const;
+  bool equals(const Bubble& other) const { return view().equals(other.view()); }
+  bool covers(const Bubble& other) const { return view().covers(other.view()); }
+  std::string toText() const { return view().toText(); }
 
  private:
   // Moves the lists into a block with room for `sectorRoom` sectors and

@@ -18,7 +18,7 @@ namespace {
 // of the same length hold the same sectors.
 class Runs {
  public:
-  explicit Runs(const std::vector<Bubble>& items)
+  explicit Runs(const BubbleList& items)
       : items_(items),
         runOf_(items.size()),
         sectorCount_(items.size()),
@@ -77,12 +77,14 @@ class Runs {
   }
 
  private:
-  static bool extends(const Bubble& earlier, const Bubble& later) {
-    return later.sectorCount() >= earlier.sectorCount() &&
+  // Bubbles that share their sectors in the list begin with the same ones.
+  static bool extends(const BubbleView& earlier, const BubbleView& later) {
+    if (later.sectorCount() < earlier.sectorCount()) return false;
+    return earlier.sectors().data() == later.sectors().data() ||
            std::ranges::equal(earlier.sectors(), later.sectors().first(earlier.sectorCount()));
   }
 
-  const std::vector<Bubble>& items_;
+  const BubbleList& items_;
   std::vector<uint32_t> runOf_;
   std::vector<uint32_t> first_;
   // By bubble, apart from the bubbles, for the walks over many runs.
@@ -100,14 +102,14 @@ uint64_t mixed(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull +
 
 // For every bubble, a hash of everything that equals() compares. The sectors
 // of a run are hashed once, as prefixes of its last bubble's.
-std::vector<uint64_t> equalityHashes(const std::vector<Bubble>& items, const Runs& runs) {
+std::vector<uint64_t> equalityHashes(const BubbleList& items, const Runs& runs) {
   std::vector<uint64_t> hashes(items.size());
   for (uint32_t run = 0; run < runs.count(); ++run) {
     const std::span<const uint16_t> sectors = runs.sectors(run);
     uint64_t h = 0xcbf29ce484222325ull;
     size_t hashed = 0;
     for (uint32_t i = runs.begin(run); i < runs.end(run); ++i) {
-      const Bubble& bubble = items[i];
+      const BubbleView bubble = items[i];
       for (; hashed < bubble.sectorCount(); ++hashed) h = mixed(h, sectors[hashed]);
       uint64_t whole = mixed(h, bubble.sectorCount());
       whole = mixed(whole, bubble.oneWayExitCount());
@@ -121,7 +123,7 @@ std::vector<uint64_t> equalityHashes(const std::vector<Bubble>& items, const Run
 // For every bubble, whether an equal bubble comes later in the list: the
 // representatives of the classes of equal bubbles seen so far, walking from
 // the end, in a flat table with open addressing by their hashes.
-std::vector<bool> equalLater(const std::vector<Bubble>& items, const Runs& runs) {
+std::vector<bool> equalLater(const BubbleList& items, const Runs& runs) {
   const std::vector<uint64_t> hashes = equalityHashes(items, runs);
   std::vector<bool> dropped(items.size(), false);
   const size_t capacity = std::bit_ceil(std::max<size_t>(2 * items.size(), 2));
@@ -141,7 +143,7 @@ std::vector<bool> equalLater(const std::vector<Bubble>& items, const Runs& runs)
 }
 
 // Drops every bubble that another bubble of its own run covers.
-void dropCoveredInRuns(const std::vector<Bubble>& items, const Runs& runs,
+void dropCoveredInRuns(const BubbleList& items, const Runs& runs,
                        std::vector<bool>& dropped) {
   for (uint32_t run = 0; run < runs.count(); ++run) {
     for (uint32_t group = runs.begin(run); group < runs.end(run);) {
@@ -217,7 +219,7 @@ size_t sectorValues(const Runs& runs) {
 // appear in the run.
 class CrossRunCovers {
  public:
-  CrossRunCovers(const std::vector<Bubble>& items, const Runs& runs, size_t sectorValues)
+  CrossRunCovers(const BubbleList& items, const Runs& runs, size_t sectorValues)
       : items_(items),
         runs_(runs),
         index_(runs, sectorValues),
@@ -226,7 +228,7 @@ class CrossRunCovers {
 
   // REQUIRES: the bubble has at least one sector
   bool covered(size_t i) {
-    const Bubble& bubble = items_[i];
+    const BubbleView bubble = items_[i];
     const uint32_t query = startTest();
     size_t distinct = 0;
     // The two sectors of the bubble held by the fewest runs.
@@ -294,7 +296,7 @@ class CrossRunCovers {
   // Whether a bubble of the run with at least `least` sectors, all of i's
   // among them, covers i without being equal to it.
   bool coveredInRun(size_t i, uint32_t run, size_t least) const {
-    const Bubble& bubble = items_[i];
+    const BubbleView bubble = items_[i];
     const size_t entrances = bubble.entranceCount();
     const uint32_t from = runs_.firstWithAtLeast(run, least);
     if (least > bubble.sectorCount()) return runs_.fewEnoughFrom(run, from, entrances);
@@ -307,7 +309,7 @@ class CrossRunCovers {
     return false;
   }
 
-  const std::vector<Bubble>& items_;
+  const BubbleList& items_;
   const Runs& runs_;
   const SectorIndex index_;
   // Stamps. By sector: at least the stamp of the current test for its
@@ -322,25 +324,25 @@ class CrossRunCovers {
 }  // namespace
 
 void BubbleList::filterInto(BubbleList& filtered) const {
-  const size_t n = items_.size();
-  const Runs runs(items_);
-  std::vector<bool> dropped = equalLater(items_, runs);
-  dropCoveredInRuns(items_, runs, dropped);
-  CrossRunCovers covers(items_, runs, sectorValues(runs));
+  const size_t n = size();
+  const Runs runs(*this);
+  std::vector<bool> dropped = equalLater(*this, runs);
+  dropCoveredInRuns(*this, runs, dropped);
+  CrossRunCovers covers(*this, runs, sectorValues(runs));
   for (size_t i = 0; i < n; ++i) {
     if (dropped[i]) continue;
-    const Bubble& bubble = items_[i];
+    const BubbleView bubble = (*this)[i];
     if (bubble.sectorCount() == 0) {
       // An empty bubble is covered by every other bubble with no more
       // entrances that is not equal to it.
       for (size_t j = 0; j < n && !dropped[i]; ++j) {
-        dropped[i] = j != i && !bubble.equals(items_[j]) &&
-                     items_[j].entranceCount() <= bubble.entranceCount();
+        dropped[i] = j != i && !bubble.equals((*this)[j]) &&
+                     (*this)[j].entranceCount() <= bubble.entranceCount();
       }
     } else {
       dropped[i] = covers.covered(i);
     }
-    if (!dropped[i]) filtered.append(bubble);
+    if (!dropped[i]) filtered.appendCopy(bubble, sectorRoom_, entranceRoom_);
   }
 }
 

@@ -1,18 +1,82 @@
 #include "bubbles/bubble_list.h"
 
-#include <utility>
+#include <algorithm>
 
 namespace bubblefinder {
+namespace {
 
-bool BubbleList::append(Bubble bubble) {
+// Numbers per block of a store: from 8 KiB, twice as many as the block before
+// up to 2 MiB, or one bubble's when that is more.
+constexpr size_t kFirstBlockNumbers = size_t{1} << 12;
+constexpr size_t kLargestBlockNumbers = size_t{1} << 20;
+
+}  // namespace
+
+uint16_t* BubbleList::Store::take(size_t count) {
+  if (count == 0) return nullptr;
+  if (blocks_.empty() || !fits(count)) {
+    const size_t room =
+        std::max(std::clamp(2 * room_, kFirstBlockNumbers, kLargestBlockNumbers), count);
+    blocks_.push_back(std::make_unique_for_overwrite<uint16_t[]>(room));
+    room_ = room;
+    used_ = 0;
+  }
+  uint16_t* const at = blocks_.back().get() + used_;
+  used_ += count;
+  return at;
+}
+
+bool BubbleList::append(const BubbleLimits& limits, std::span<const uint16_t> sectors,
+                        std::span<const uint16_t> entrances, size_t oneWayExitCount,
+                        uint8_t outsideEntry) {
+  if (limits.preallocate) {
+    sectorRoom_ = limits.maxSectorCount;
+    entranceRoom_ = limits.maxEntranceCount;
+  }
+  return appendCopy(BubbleView(sectors, entrances, oneWayExitCount, outsideEntry), sectorRoom_,
+                    entranceRoom_);
+}
+
+bool BubbleList::append(const Bubble& bubble) {
+  const BubbleView view = bubble.view();
+  return append(bubble.limits(), view.sectors(), view.entrances(), view.oneWayExitCount(),
+                view.outsideEntry());
+}
+
+bool BubbleList::appendCopy(const BubbleView& bubble, size_t sectorRoom, size_t entranceRoom) {
   if (full()) return false;
-  items_.push_back(std::move(bubble));
+  const std::span<const uint16_t> sectors = bubble.sectors();
+  const uint16_t* at = nullptr;
+  if (!entries_.empty() && sectorRoom == 0) {
+    // Shares the sectors of the bubble before when it begins with them and
+    // they are the last ones stored.
+    const Entry& last = entries_.back();
+    const size_t shared = last.sectorCount;
+    if (last.sectors + shared == sectors_.next() && shared <= sectors.size() &&
+        sectors_.fits(sectors.size() - shared) &&
+        std::equal(last.sectors, last.sectors + shared, sectors.begin())) {
+      uint16_t* const added = sectors_.take(sectors.size() - shared);
+      std::copy(sectors.begin() + static_cast<std::ptrdiff_t>(shared), sectors.end(), added);
+      at = last.sectors;
+    }
+  }
+  if (at == nullptr) {
+    uint16_t* const copy = sectors_.take(std::max(sectorRoom, sectors.size()));
+    std::copy(sectors.begin(), sectors.end(), copy);
+    at = copy;
+  }
+  const std::span<const uint16_t> entrances = bubble.entrances();
+  uint16_t* const entrancesAt = entrances_.take(std::max(entranceRoom, entrances.size()));
+  std::copy(entrances.begin(), entrances.end(), entrancesAt);
+  entries_.push_back({at, entrancesAt, static_cast<uint32_t>(sectors.size()),
+                      static_cast<uint32_t>(bubble.oneWayExitCount()),
+                      static_cast<uint16_t>(entrances.size()), bubble.outsideEntry()});
   return true;
 }
 
 std::string BubbleList::resultText() const {
   std::string text = " ";
-  for (const Bubble& bubble : items_) bubble.appendText(text);
+  for (size_t i = 0; i < size(); ++i) (*this)[i].appendText(text);
   return text;
 }
 

@@ -1,10 +1,12 @@
-// A list of owned bubbles with a capacity, and the filter that removes the
-// redundant ones.
+// A list of bubbles with a capacity, held compactly, and the filter that
+// removes the redundant ones.
 #ifndef BUBBLEFINDER_BUBBLES_BUBBLE_LIST_H_
 #define BUBBLEFINDER_BUBBLES_BUBBLE_LIST_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,20 +14,34 @@
 
 namespace bubblefinder {
 
-// Owns its bubbles, in the order appended. Grows as bubbles arrive: no room
-// is reserved for the capacity up front, and counts are not limited to 16
-// bits.
+// Owns its bubbles, in the order appended. Their sector numbers lie in one
+// store of 16-bit numbers, in blocks that never move, and their entrances in
+// another: no allocation per bubble. A bubble whose sectors begin with all
+// those of the bubble appended just before it, as the next snapshot of one
+// growth does, shares them and stores only the sectors it adds, unless the
+// bubbles' arrays are preallocated: each then gets the full-size room of its
+// limits. Grows as bubbles arrive: no room is reserved for the capacity up
+// front, and the number of bubbles is not limited to 16 bits.
 class BubbleList {
  public:
   explicit BubbleList(uint32_t capacity) : capacity_(capacity) {}
+  BubbleList(BubbleList&&) noexcept = default;
+  BubbleList& operator=(BubbleList&&) noexcept = default;
 
   uint32_t capacity() const { return capacity_; }
-  size_t size() const { return items_.size(); }
-  bool full() const { return items_.size() >= capacity_; }
+  size_t size() const { return entries_.size(); }
+  bool full() const { return entries_.size() >= capacity_; }
   // False, with the list unchanged, when it is full.
-  bool append(Bubble bubble);
-  const Bubble& operator[](size_t i) const { return items_[i]; }
-  const std::vector<Bubble>& items() const { return items_; }
+  // REQUIRES: fewer than 2^32 sectors and one-way exits, fewer than 2^16
+  // entrances
+  bool append(const BubbleLimits& limits, std::span<const uint16_t> sectors,
+              std::span<const uint16_t> entrances, size_t oneWayExitCount, uint8_t outsideEntry);
+  bool append(const Bubble& bubble);
+  BubbleView operator[](size_t i) const {
+    const Entry& e = entries_[i];
+    return {{e.sectors, e.sectorCount}, {e.entrances, e.entranceCount}, e.oneWayExits,
+            e.outsideEntry};
+  }
 
   // Appends to `filtered` a copy of every bubble that no other bubble of this
   // list makes redundant: of equal bubbles only the last survives, and a
@@ -37,7 +53,43 @@ class BubbleList {
   std::string resultText() const;
 
  private:
-  std::vector<Bubble> items_;
+  struct Entry {
+    const uint16_t* sectors;
+    const uint16_t* entrances;
+    uint32_t sectorCount;
+    uint32_t oneWayExits;
+    uint16_t entranceCount;
+    uint8_t outsideEntry;
+  };
+
+  // Sector numbers in blocks that are never moved or given back before the
+  // list goes.
+  class Store {
+   public:
+    // Room for `count` numbers, after the last ones taken.
+    uint16_t* take(size_t count);
+    // Whether `count` more numbers fit right after the last ones taken.
+    bool fits(size_t count) const { return count <= room_ - used_; }
+    // Where the next numbers taken would go, if they fit.
+    const uint16_t* next() const { return blocks_.empty() ? nullptr : blocks_.back().get() + used_; }
+
+   private:
+    std::vector<std::unique_ptr<uint16_t[]>> blocks_;
+    size_t used_ = 0;
+    size_t room_ = 0;
+  };
+
+  // Appends a copy with room for at least `sectorRoom` sectors and
+  // `entranceRoom` entrances; 0 and 0 for no room beyond the contents.
+  bool appendCopy(const BubbleView& bubble, size_t sectorRoom, size_t entranceRoom);
+
+  std::vector<Entry> entries_;
+  Store sectors_;
+  Store entrances_;
+  // The room of the preallocated bubbles of the list, which their copies
+  // in the filtered list get too.
+  size_t sectorRoom_ = 0;
+  size_t entranceRoom_ = 0;
   uint32_t capacity_;
 };
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@ namespace bubblefinder {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using testing::makeBubble;
 using testing::textsOf;
 
@@ -88,6 +91,46 @@ TEST(BubbleListTest, FilterKeepsTheLaterOfBubblesThatDifferInEntrancesOnly) {
   found.filterInto(filtered);
   ASSERT_EQ(filtered.size(), 1u);
   EXPECT_THAT(filtered[0].entrances(), ElementsAre(1, 2));
+}
+
+// The snapshots of one growth share their sectors in the list; other bubbles
+// and preallocated ones do not, and every bubble reads back as appended, also
+// across the blocks of the list's store.
+TEST(BubbleListTest, NestedBubblesShareTheirSectors) {
+  BubbleList list(10000);
+  const std::vector<uint16_t> growth = {5, 6, 7, 8, 9, 10};
+  const std::vector<uint16_t> entrances = {5, 9, 10};
+  ASSERT_TRUE(list.append(kLimits, std::span(growth).first(4), std::span(entrances).first(1), 2, 0));
+  ASSERT_TRUE(list.append(kLimits, growth, entrances, 3, 1));
+  ASSERT_TRUE(list.append(kLimits, std::span(growth).first(5), entrances, 0, 0));
+  EXPECT_EQ(list[1].sectors().data(), list[0].sectors().data());
+  EXPECT_NE(list[2].sectors().data(), list[1].sectors().data());
+  EXPECT_THAT(list[0].sectors(), ElementsAre(5, 6, 7, 8));
+  EXPECT_THAT(list[1].sectors(), ElementsAre(5, 6, 7, 8, 9, 10));
+  EXPECT_THAT(list[1].entrances(), ElementsAre(5, 9, 10));
+  EXPECT_EQ(list[1].oneWayExitCount(), 3u);
+  EXPECT_EQ(list[1].outsideEntry(), 1);
+  EXPECT_THAT(list[2].sectors(), ElementsAre(5, 6, 7, 8, 9));
+
+  BubbleLimits preallocated = kLimits;
+  preallocated.preallocate = true;
+  BubbleList full(10);
+  ASSERT_TRUE(full.append(preallocated, std::span(growth).first(4), entrances, 0, 0));
+  ASSERT_TRUE(full.append(preallocated, growth, entrances, 0, 0));
+  EXPECT_NE(full[1].sectors().data(), full[0].sectors().data());
+  EXPECT_THAT(full[1].sectors(), ElementsAreArray(growth));
+
+  std::vector<uint16_t> sectors;
+  for (uint16_t k = 1; k <= 3000; ++k) {
+    sectors.assign(1 + k % 40, k);
+    ASSERT_TRUE(list.append(kLimits, sectors, std::span(sectors).first(1), k, 0));
+  }
+  for (uint16_t k = 1; k <= 3000; ++k) {
+    const BubbleView bubble = list[2u + k];
+    ASSERT_EQ(bubble.sectorCount(), 1u + k % 40);
+    ASSERT_TRUE(std::ranges::all_of(bubble.sectors(), [k](uint16_t s) { return s == k; }));
+    ASSERT_EQ(bubble.oneWayExitCount(), k);
+  }
 }
 
 TEST(BubbleListTest, ResultTextJoinsBehindOneSpace) {

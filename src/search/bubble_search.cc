@@ -383,7 +383,7 @@ bool BubbleSearch::accept(size_t firstUnexpanded, BubbleList& found) {
     if (entrances_.size() == limits_.maxEntranceCount) break;
     entrances_.push_back(recordedSectors_[i]);
   }
-  found.append(Bubble(limits_, recordedSectors_, entrances_, oneWayExits_, outsideEntry_));
+  found.append(limits_, recordedSectors_, entrances_, oneWayExits_, outsideEntry_);
   return true;
 }
 

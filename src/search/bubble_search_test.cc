@@ -205,8 +205,8 @@ TEST(BubbleSearchTest, SnapshotsWithTwoEntrances) {
     EXPECT_EQ(search.textsFromSeed(1), expected);
     const auto grown = search.fromSeed(1);
     ASSERT_EQ(grown.size(), expected.size());
-    EXPECT_THAT(grown.front()->entrances(), ElementsAre(1, uint16_t(3 + c.firstSnapshot)));
-    EXPECT_TRUE(grown[grown.size() - 2]->equals(*grown.back()));
+    EXPECT_THAT(grown.front().entrances(), ElementsAre(1, uint16_t(3 + c.firstSnapshot)));
+    EXPECT_TRUE(grown[grown.size() - 2].equals(grown.back()));
     // The completed candidate covers every snapshot, and the filter drops
     // one of the two equal bubbles.
     const std::string result = search.resultText();
@@ -246,7 +246,7 @@ TEST(BubbleSearchTest, TheEntranceTestUsesTheExactProduct) {
     const SearchRun search(loadedMap(host), settings);
     EXPECT_EQ(search.textsFromSeed(1), c.expected);
     ASSERT_FALSE(search.fromSeed(1).empty());
-    EXPECT_THAT(search.fromSeed(1).front()->entrances(), ElementsAreArray(c.firstEntrances));
+    EXPECT_THAT(search.fromSeed(1).front().entrances(), ElementsAreArray(c.firstEntrances));
   }
 }
 
@@ -297,9 +297,9 @@ TEST(BubbleSearchTest, OneWayWarpsOutOfAndIntoTheBubble) {
     settings.oneWayEntryMode = c.oneWayEntryMode ? 1 : 0;
     const SearchRun search(loadedMap(pocketHost(c.extra)), settings);
     EXPECT_EQ(search.textsFromSeed(10), c.expected);
-    for (const Bubble* bubble : search.fromSeed(10)) {
-      EXPECT_EQ(bubble->oneWayExitCount(), c.oneWayExits);
-      EXPECT_EQ(bubble->outsideEntry(), c.outsideEntry);
+    for (const BubbleView& bubble : search.fromSeed(10)) {
+      EXPECT_EQ(bubble.oneWayExitCount(), c.oneWayExits);
+      EXPECT_EQ(bubble.outsideEntry(), c.outsideEntry);
     }
   }
 }
@@ -315,10 +315,10 @@ TEST(BubbleSearchTest, OneWayEntryModeAppliesToSnapshotsToo) {
   auto pocketBubbles = [&](const HostMap& host) {
     Texts texts;
     const SearchRun search(loadedMap(host), settings);
-    for (const Bubble* bubble : search.fromSeed(10)) {
-      const auto& sectors = bubble->sectors();
+    for (const BubbleView& bubble : search.fromSeed(10)) {
+      const auto sectors = bubble.sectors();
       if (std::all_of(sectors.begin(), sectors.end(), [](uint16_t s) { return s < 100; })) {
-        texts.push_back(bubble->toText());
+        texts.push_back(bubble.toText());
       }
     }
     return texts;
@@ -495,7 +495,8 @@ HostMap randomHost(uint32_t seed, uint32_t sectors) {
 
 std::vector<std::string> describe(const BubbleList& list) {
   std::vector<std::string> lines;
-  for (const Bubble& b : list.items()) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const BubbleView b = list[i];
     std::string line = b.toText() + " entrances";
     for (uint16_t e : b.entrances()) line += " " + std::to_string(e);
     line += " exits " + std::to_string(b.oneWayExitCount()) + " outside " +

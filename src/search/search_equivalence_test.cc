@@ -175,13 +175,13 @@ class PlainSearch {
   bool full_ = false;
 };
 
-bool plainEquals(const Bubble& a, const Bubble& b) {
+bool plainEquals(const BubbleView& a, const BubbleView& b) {
   return a.sectorCount() == b.sectorCount() && a.oneWayExitCount() == b.oneWayExitCount() &&
          a.entranceCount() == b.entranceCount() && a.outsideEntry() == b.outsideEntry() &&
          std::ranges::equal(a.sectors(), b.sectors());
 }
 
-bool plainCovers(const Bubble& a, const Bubble& b) {
+bool plainCovers(const BubbleView& a, const BubbleView& b) {
   if (a.sectorCount() < b.sectorCount()) return false;
   for (uint16_t s : b.sectors()) {
     if (std::find(a.sectors().begin(), a.sectors().end(), s) == a.sectors().end()) return false;

@@ -49,7 +49,7 @@ inline SectorMap loadedMap(const HostMap& host) {
 
 inline std::vector<std::string> textsOf(const BubbleList& list) {
   std::vector<std::string> texts;
-  for (const Bubble& bubble : list.items()) texts.push_back(bubble.toText());
+  for (size_t i = 0; i < list.size(); ++i) texts.push_back(list[i].toText());
   return texts;
 }
 
@@ -78,16 +78,16 @@ class SearchRun {
   const BubbleList& found() const { return found_; }
   std::vector<std::string> texts() const { return textsOf(found_); }
   // The found bubbles grown from `seed`, in found order.
-  std::vector<const Bubble*> fromSeed(uint16_t seed) const {
-    std::vector<const Bubble*> grown;
-    for (const Bubble& bubble : found_.items()) {
-      if (bubble.sectors().front() == seed) grown.push_back(&bubble);
+  std::vector<BubbleView> fromSeed(uint16_t seed) const {
+    std::vector<BubbleView> grown;
+    for (size_t i = 0; i < found_.size(); ++i) {
+      if (found_[i].sectors().front() == seed) grown.push_back(found_[i]);
     }
     return grown;
   }
   std::vector<std::string> textsFromSeed(uint16_t seed) const {
     std::vector<std::string> texts;
-    for (const Bubble* bubble : fromSeed(seed)) texts.push_back(bubble->toText());
+    for (const BubbleView& bubble : fromSeed(seed)) texts.push_back(bubble.toText());
     return texts;
   }
   // The result text that the run makes of this found list.
