@@ -165,7 +165,6 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     count += isInside;
   }
   sectorCount_ = count;
-  outsideEntry_ = 0;
   if (roomForAll) {
     const uint16_t entered = stampOf(kEntered);
     SearchGraph::Record* const records = graph_.records().data();
@@ -187,14 +186,17 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
 // it the pass takes in the sources before the size test that should come
 // between; it notes where the targets end and makes that test afterwards,
 // which abandons the candidate all the same.
-template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead>
+template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead, bool kOneWayEntry>
 bool BubbleSearch::takeInSlots(const SearchGraph::Record& s, WorkList& list) {
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
   list.oneWayExits += s.outCount() - s.twoWayOutCount();
   const uint16_t member = static_cast<uint16_t>(list.base + kMember);
   SearchGraph::Record* const records = list.records;
-  const uint32_t slotsFailingData = s.slotsFailingData();
+  // In oneWayEntryMode the other sources are never taken in, so whether
+  // they have data does not matter.
+  const uint32_t slotsFailingData =
+      kOneWayEntry ? s.slotsFailingData() & ((1u << s.twoWayOutCount()) - 1) : s.slotsFailingData();
   Place* const places = list.places;
   size_t count = list.count;
   size_t afterTargets = count;
@@ -204,16 +206,26 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Record& s, WorkList& list) {
     }
     const Place taken = s.takenIn[k];
     const uint16_t m = static_cast<uint16_t>(records[taken.index].stamp - list.base);
+    // Whether the slot's sector is taken in: always, but for the other
+    // sources in oneWayEntryMode, which only mark the candidate.
+    const bool takes = !kOneWayEntry || k < s.twoWayOutCount();
     if (static_cast<uint16_t>(m - kEntered) <= kOutside - kEntered) {
       if (m == kOutside) return false;
-      list.failsAt(count);
+      if (takes) list.failsAt(count);
     }
     if constexpr (kSlotsFailingData) {
       if (((slotsFailingData >> k) & 1u) != 0 && m != kMember) list.failsAt(count);
     }
-    places[count] = taken;
-    count += m != kMember ? 1 : 0;
-    records[taken.index].stamp = member;
+    if constexpr (kOneWayEntry) {
+      list.outsideEntry |= static_cast<uint8_t>(!takes && m != kMember);
+      places[count] = taken;
+      count += takes && m != kMember ? 1 : 0;
+      records[taken.index].stamp = takes ? member : records[taken.index].stamp;
+    } else {
+      places[count] = taken;
+      count += m != kMember ? 1 : 0;
+      records[taken.index].stamp = member;
+    }
   }
   if constexpr (kNearSizeLimit) {
     if (s.twoWayOutCount() == kSlotsRead) afterTargets = count;
@@ -225,24 +237,26 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Record& s, WorkList& list) {
 
 inline bool BubbleSearch::expandSector(Place place, WorkList& list) {
   const SearchGraph::Record& s = list.records[place.index];
-  if (list.count + s.onePassRoom() <= sizeLimit_ && !oneWayEntryMode_) {
+  if (list.count + s.onePassRoom() <= sizeLimit_) {
+    if (oneWayEntryMode_) return takeInSlots<true, false, SearchGraph::kSlots, true>(s, list);
     if (s.slotsFailingData() != 0) {
-      return takeInSlots<true, false, SearchGraph::kSlots>(s, list);
+      return takeInSlots<true, false, SearchGraph::kSlots, false>(s, list);
     }
     // Most sectors have at most four neighbours: their last slots are empty.
-    return s.takenInCount() <= 4 ? takeInSlots<false, false, 4>(s, list)
-                                 : takeInSlots<false, false, SearchGraph::kSlots>(s, list);
+    return s.takenInCount() <= 4 ? takeInSlots<false, false, 4, false>(s, list)
+                                 : takeInSlots<false, false, SearchGraph::kSlots, false>(s, list);
   }
   if (s.failsDataTests()) return false;
   if (list.count + s.outCount() > sizeLimit_) return false;
-  if (s.spilled() || oneWayEntryMode_) {
+  if (s.spilled()) {
     // On a copy, so that the list itself can stay in registers.
     WorkList inSteps = list;
     const bool expanded = expandSectorInSteps(place, inSteps);
     list = inSteps;
     return expanded;
   }
-  return takeInSlots<true, true, SearchGraph::kSlots>(s, list);
+  return oneWayEntryMode_ ? takeInSlots<true, true, SearchGraph::kSlots, true>(s, list)
+                          : takeInSlots<true, true, SearchGraph::kSlots, false>(s, list);
 }
 
 bool BubbleSearch::expandSectorInSteps(Place place, WorkList& list) {
@@ -270,7 +284,7 @@ bool BubbleSearch::expandSectorInSteps(Place place, WorkList& list) {
     if (m == kOutside) return false;
     entered = entered || m != kMember;
   }
-  if (entered) outsideEntry_ = 1;
+  if (entered) list.outsideEntry = 1;
   return true;
 }
 
@@ -329,7 +343,7 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
   // and is never complete.
   if (sectorCount_ < 2) return true;
   WorkList list{graph_.records().data(), places_.data(), sectorCount_, base_,
-                leaveAt_.data(), leaveAt, 0};
+                leaveAt_.data(), leaveAt, 0, 0};
   const uint32_t* const snapshotFrom = snapshotFrom_.data();
   for (size_t position = 1; position < list.count; ++position) {
     if (list.count >= list.leaveAt) return true;
@@ -339,11 +353,13 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
     if (position >= snapshotFrom[list.count - position]) {
       sectorCount_ = list.count;
       oneWayExits_ = list.oneWayExits;
+      outsideEntry_ = list.outsideEntry;
       if (!accept(position + 1, found)) return false;
     }
   }
   sectorCount_ = list.count;
   oneWayExits_ = list.oneWayExits;
+  outsideEntry_ = list.outsideEntry;
   if (sectorCount_ > minSectors_) return accept(sectorCount_, found);
   return true;
 }

@@ -87,6 +87,8 @@ class BubbleSearch {
     // it whose expansion must fail, or kNeverLeft.
     size_t leaveAt;
     size_t oneWayExits;
+    // oneWayEntryMode: a sector left out has a warp into the candidate.
+    uint8_t outsideEntry;
 
     // The sector at this position must fail its expansion.
     void failsAt(size_t position) { leaveAt = std::min<size_t>(leaveAt, leaveLengths[position]); }
@@ -123,11 +125,12 @@ class BubbleSearch {
   bool expandSector(Place place, WorkList& list);
   // The common case of expandSector, with all warps in the record, once it
   // has passed the data tests and the first size test. It reads the first
-  // kSlotsRead slots, which hold every slot in use.
-  template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead>
+  // kSlotsRead slots, which hold every slot in use. In oneWayEntryMode
+  // (kOneWayEntry) the other sources are only looked at.
+  template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead, bool kOneWayEntry>
   bool takeInSlots(const SearchGraph::Record& s, WorkList& list);
   // The same, warp by warp, for a sector whose other sources are not in its
-  // record, and in oneWayEntryMode, which only looks at them.
+  // record.
   bool expandSectorInSteps(Place place, WorkList& list);
   // The two tables of the search, worked out once from the settings
   // (docs/design.md, "The two tables").
