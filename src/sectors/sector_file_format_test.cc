@@ -18,7 +18,7 @@ TEST(SectorFileFormatTest, AHeaderHoldsTheMagicTheVersionAndTheCount) {
   const BinaryHeader expected = {0x12, 0x34, 0xDE, 0xAD, 0xFA, 0xCE, 0x43, 0x21,
                                  0,    0,    0,    0,    0,    14,   0x34, 0x12};
   EXPECT_EQ(header, expected);
-  for (const uint16_t count : {0, 1, 100, 65535}) {
+  for (const uint16_t count : std::array<uint16_t, 4>{0, 1, 100, 65535}) {
     EXPECT_EQ(decodeBinaryHeader(encodeBinaryHeader(count).data()), count);
   }
 }
