@@ -392,8 +392,11 @@ bool BubbleSearch::accept(size_t firstUnexpanded, BubbleList& found) {
     console_.write(fullListMessage(settings_.maxBubbles));
     return false;
   }
-  recordedSectors_.clear();
-  for (const Place place : candidatePlaces()) {
+  // The work list only grows: of a candidate recorded before, only the
+  // sectors taken in since are new.
+  if (recordedCandidate_ != candidatesSeeded_) recordedSectors_.clear();
+  recordedCandidate_ = candidatesSeeded_;
+  for (const Place place : candidatePlaces().subspan(recordedSectors_.size())) {
     recordedSectors_.push_back(graph_.sectorAt(place));
   }
   entrances_.assign(1, recordedSectors_.front());

@@ -186,6 +186,9 @@ class BubbleSearch {
   uint8_t outsideEntry_ = 0;
   // Scratch for recording a bubble, by sector number.
   std::vector<uint16_t> recordedSectors_;
+  // The candidate whose sectors recordedSectors_ holds (candidatesSeeded_
+  // when it was recorded): its later snapshots only add sectors to them.
+  uint64_t recordedCandidate_ = 0;
   std::vector<uint16_t> entrances_;
 
   // Per sector, in its record in the graph: base_ plus its Mark while it
