@@ -1,6 +1,7 @@
 #include "bubbles/bubble.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace bubblefinder {
 
@@ -76,19 +77,35 @@ bool BubbleView::covers(const BubbleView& other) const {
   return entranceCount() <= other.entranceCount();
 }
 
+namespace {
+
+// Writes the number and a colon.
+char* writeField(char* at, size_t value) {
+  char* const end = std::to_chars(at, at + 20, value).ptr;
+  *end = ':';
+  return end + 1;
+}
+
+}  // namespace
+
+char* BubbleView::writeText(char* at) const {
+  char* const start = at;
+  at = writeField(at, sectorCount() - entranceCount());
+  if (entranceCount() == 1 && sectorCount() != 0) at = writeField(at, sectors_[0]);
+  for (const uint16_t sector : sectors_) at = writeField(at, sector);
+  if (at > start) at[-1] = ';';
+  return at;
+}
+
 void BubbleView::appendText(std::string& out) const {
   const size_t start = out.size();
-  out += std::to_string(sectorCount() - entranceCount());
-  out += ':';
-  if (entranceCount() == 1 && sectorCount() != 0) {
-    out += std::to_string(sectors_[0]);
-    out += ':';
-  }
-  for (uint16_t sector : sectors_) {
-    out += std::to_string(sector);
-    out += ':';
-  }
-  if (out.size() > start) out.back() = ';';
+  out.resize(start + mostTextBytes());
+  out.resize(static_cast<size_t>(writeText(out.data() + start) - out.data()));
+}
+
+size_t BubbleView::mostTextBytes() const {
+  // Sector numbers have at most five digits, the count at most twenty.
+  return 21 + 6 * (sectorCount() + 1);
 }
 
 std::string BubbleView::toText() const {

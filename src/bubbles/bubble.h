@@ -49,6 +49,11 @@ class BubbleView {
   void appendText(std::string& out) const;
   // appendText() into a string of its own.
   std::string toText() const;
+  // At least as many bytes as appendText() appends.
+  size_t mostTextBytes() const;
+  // Writes what appendText() appends at `at`, which has room for
+  // mostTextBytes(); returns the end of what it wrote.
+  char* writeText(char* at) const;
 
  private:
   std::span<const uint16_t> sectors_;

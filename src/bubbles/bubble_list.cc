@@ -75,8 +75,14 @@ bool BubbleList::appendCopy(const BubbleView& bubble, size_t sectorRoom, size_t 
 }
 
 std::string BubbleList::resultText() const {
-  std::string text = " ";
-  for (size_t i = 0; i < size(); ++i) (*this)[i].appendText(text);
+  // Written into room for the longest text it can be, made once, and cut to
+  // what was written.
+  size_t most = 1;
+  for (size_t i = 0; i < size(); ++i) most += (*this)[i].mostTextBytes();
+  std::string text(most, ' ');
+  char* at = text.data() + 1;
+  for (size_t i = 0; i < size(); ++i) at = (*this)[i].writeText(at);
+  text.resize(static_cast<size_t>(at - text.data()));
   return text;
 }
 
