@@ -148,7 +148,8 @@ TEST_F(ProgramTest, TableHasARowPerBubbleAndTheirCount) {
   const auto bubbles = static_cast<size_t>(std::count(raw.out.begin(), raw.out.end(), ';'));
   const auto lines = static_cast<size_t>(std::count(table.out.begin(), table.out.end(), '\n'));
   EXPECT_EQ(lines, bubbles + 2);
-  EXPECT_TRUE(table.out.substr(0, table.out.find('\n')).ends_with("#  interior  entrances  seed  sectors"))
+  EXPECT_TRUE(table.out.substr(0, table.out.find('\n'))
+                  .ends_with("#  interior  entrances  seed  entered at  sectors"))
       << table.out;
   EXPECT_TRUE(table.out.ends_with("\n" + std::to_string(bubbles) + " bubbles\n")) << table.out;
 }
@@ -171,7 +172,7 @@ TEST_F(ProgramTest, OneBubbleIsShownByItsNumber) {
   ASSERT_EQ(one.status, 0) << one.err;
   const std::vector<std::string> allRows = lines(all.out);
   ASSERT_GE(allRows.size(), 4u);
-  EXPECT_EQ(lines(one.out), (std::vector<std::string>{allRows[0], allRows[2], "1 bubble"}));
+  EXPECT_EQ(lines(one.out), (std::vector<std::string>{allRows[0], allRows[2], "bubble 2 of 11"}));
 }
 
 TEST_F(ProgramTest, JsonParsesAndHoldsEveryBubble) {
@@ -233,7 +234,8 @@ TEST_F(ProgramTest, EdgeListIsTheHostsRecordsWithItsLargestSectorAsCount) {
   const Outcome tool = run({"--edges", dir_ / "map.txt", "--format", "json"});
   ASSERT_EQ(tool.status, 0) << tool.err;
   EXPECT_NE(tool.out.find("\"switches\": [\"-n126\"]"), std::string::npos) << tool.out;
-  EXPECT_NE(tool.out.find("\"sectors\": [50, 121, 122, 123, 124, 125, 126]"), std::string::npos)
+  EXPECT_NE(tool.out.find("\"entrances\":[50],\"sectors\":[50,121,122,123,124,125,126]"),
+            std::string::npos)
       << tool.out;
 }
 
@@ -284,14 +286,26 @@ TEST_F(ProgramTest, ExitStatusAndMessages) {
       {{"-m6", "-h"}, 0, "Usage: bubble-finder", ""},
       {{"--help"}, 0, "Usage: bubble-finder", ""},
       {{"--version"}, 0, "bubble-finder 1.", ""},
-      {{"-q5"}, 1, "", "ERROR: Invalid parameter: -q\n"},
-      {{"-m1", "-n200"}, 1, "", "ERROR: Invalid minimum number of sectors: 1\n"},
-      {{"-cnone.bsf"}, 1, "", "ERROR: Bad sector data filename: none.bsf\n"},
-      {{"-m6", "-c", "none.bsf"},
+      {{"-q5"},
        1,
        "",
-       "ERROR: Invalid parameter: no\nbubble-finder: a file name goes right behind its switch, "
-       "without a blank: -cmap.bsf\n"},
+       "ERROR: Invalid parameter: -q\nbubble-finder: -q5 is no switch of the library (see "
+       "--help)\n"},
+      {{"-m1", "-n200"},
+       1,
+       "",
+       "ERROR: Invalid minimum number of sectors: 1\nbubble-finder: the bubble check needs -m to "
+       "be at least 2: -m is 1 (given as -m1)\n"},
+      {{"-cnone.bsf"},
+       1,
+       "",
+       "ERROR: Bad sector data filename: none.bsf\nbubble-finder: the sector data file of "
+       "-cnone.bsf cannot be opened: No such file or directory\n"},
+      {{"-m6", "-c", "none.bsf"},
+       2,
+       "",
+       "bubble-finder: -c is followed by \"none.bsf\": a file name goes right behind its switch, "
+       "without a blank, as in -cnone.bsf\nTry 'bubble-finder --help'.\n"},
       {{"--colour"}, 2, "", "bubble-finder: unknown option --colour\nTry 'bubble-finder --help'.\n"},
       {{"-m6", "-n100", "-x20"}, 0, " \n", ""},
       {{"-m6", "-n100", "-x20", "--format=dot", "--bubble=1"},

@@ -24,11 +24,18 @@ TEST(CommandLineTest, LongOptionsAreTheToolsAndTheRestGoesToTheLibrary) {
   EXPECT_EQ(line.options.edgesPath, "map.txt");
   EXPECT_EQ(line.options.bubble, 0u);
   EXPECT_EQ(parse({"--format=dot", "--bubble", "12"}).options.bubble, 12u);
+  const CommandLine more = parse({"--format=csv", "--sector=65535", "--limit", "3", "--strict",
+                                  "--quiet"});
+  ASSERT_EQ(more.error, "");
+  EXPECT_EQ(more.options.sector, 65535);
+  EXPECT_EQ(more.options.limit, 3u);
+  EXPECT_TRUE(more.options.strict);
+  EXPECT_TRUE(more.options.quiet);
   EXPECT_FALSE(line.options.help);
 }
 
 TEST(CommandLineTest, EveryFormatHasItsName) {
-  for (const char* name : {"raw", "table", "json", "dot", "svg", "png"}) {
+  for (const char* name : {"raw", "table", "json", "csv", "summary", "dot", "svg", "png"}) {
     const CommandLine line = parse({std::string("--format=") + name});
     ASSERT_EQ(line.error, "") << name;
     EXPECT_EQ(formatName(line.options.format), name);
@@ -39,14 +46,28 @@ TEST(CommandLineTest, EveryFormatHasItsName) {
 TEST(CommandLineTest, MistakesInTheToolsOptionsAreNamed) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--frmat", "json"}, "unknown option --frmat"},
-      {{"--format", "xml"}, "unknown format \"xml\" (raw, table, json, dot, svg or png)"},
-      {{"--format=JSON"}, "unknown format \"JSON\" (raw, table, json, dot, svg or png)"},
+      {{"--format", "xml"}, "unknown format \"xml\" (raw, table, json, csv, summary, dot, svg or png)"},
+      {{"--format=JSON"}, "unknown format \"JSON\" (raw, table, json, csv, summary, dot, svg or png)"},
       {{"-m6", "--output"}, "option --output needs a value"},
       {{"--edges="}, "option --edges needs a file name"},
       {{"--help=yes"}, "option --help takes no value"},
       {{"--format=table", "--bubble", "0"}, "--bubble needs a bubble number from 1, not \"0\""},
       {{"--format=table", "--bubble=2x"}, "--bubble needs a bubble number from 1, not \"2x\""},
-      {{"--bubble=2"}, "--bubble needs a --format other than raw, which is the library's text whole"},
+      {{"--format=table", "--bubble=2", "--bubble=3"},
+       "--bubble is given twice; show one bubble, or all of them"},
+      {{"--format=table", "--sector=0"}, "--sector needs a sector number from 1 to 65535, not \"0\""},
+      {{"--format=table", "--sector=65536"},
+       "--sector needs a sector number from 1 to 65535, not \"65536\""},
+      {{"--format=table", "--limit=-1"}, "--limit needs a number of bubbles from 1, not \"-1\""},
+      {{"--quiet=yes"}, "option --quiet takes no value"},
+      {{"--format=table", "--bubble=2", "--sector=3"},
+       "--bubble picks one bubble by its number; it does not go with --sector or --limit"},
+      {{"--bubble=2"},
+       "--bubble, --sector and --limit need a --format other than raw, which is the library's text "
+       "whole"},
+      {{"--sector=2"},
+       "--bubble, --sector and --limit need a --format other than raw, which is the library's text "
+       "whole"},
   };
   for (const auto& [args, error] : cases) {
     SCOPED_TRACE(args.front());
@@ -66,11 +87,24 @@ TEST(CommandLineTest, SectorCountSwitchInEitherFormAndCase) {
   EXPECT_FALSE(givesSectorCount({"-m6", "-cn.bsf", "n", "-"}));
 }
 
-TEST(CommandLineTest, HintsAtAFileNameSetApartFromItsSwitch) {
-  EXPECT_EQ(hintFor("ERROR: Invalid parameter: sa", {"-m6", "-c", "sample.bsf"}),
-            "a file name goes right behind its switch, without a blank: -cmap.bsf");
-  EXPECT_EQ(hintFor("ERROR: Invalid parameter: -q", {"-q"}), "");
-  EXPECT_EQ(hintFor("ERROR: Bad sector data filename: ", {"-c"}), "");
+TEST(CommandLineTest, AFileSwitchWithItsValueSetApartIsRefused) {
+  // Whatever follows: a path the library would read as "/t", a tool option.
+  for (const char* next : {"/tmp/big.bsf", "map.bsf", "-m6", "--format=json"}) {
+    SCOPED_TRACE(next);
+    const CommandLine line = parse({"-m6", "-c", next});
+    EXPECT_EQ(line.error, std::string("-c is followed by \"") + next +
+                              "\": a file name goes right behind its switch, without a blank, "
+                              "as in -c" + next);
+  }
+  EXPECT_EQ(parse({"/W", "x"}).error.substr(0, 3), "/W ");
+  // The last argument may be a file switch without a file: the library
+  // reads no file for it.
+  EXPECT_EQ(parse({"-m6", "-c"}).error, "");
+}
+
+TEST(CommandLineTest, OutputDashIsStandardOutput) {
+  EXPECT_EQ(parse({"--output", "-"}).options.outputPath, "");
+  EXPECT_EQ(parse({"--output=-"}).options.outputPath, "");
 }
 
 TEST(CommandLineTest, HelpFitsOneScreen) {

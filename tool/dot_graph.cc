@@ -1,45 +1,11 @@
 #include "dot_graph.h"
 
-#include <algorithm>
-#include <unordered_set>
+#include <cmath>
+
+#include "neighbourhood.h"
 
 namespace bubblefinder::tools {
 namespace {
-
-// The sectors a picture of one bubble shows, each list in order of first
-// sight so that the same run always draws the same graph.
-struct Neighbourhood {
-  std::unordered_set<uint16_t> inside;
-  std::vector<uint16_t> entrances;
-  std::vector<uint16_t> outside;
-
-  bool isInside(uint16_t s) const { return inside.contains(s); }
-  bool isOutside(uint16_t s) const {
-    return std::find(outside.begin(), outside.end(), s) != outside.end();
-  }
-  void addOutside(uint16_t s) {
-    if (!isInside(s) && !isOutside(s)) outside.push_back(s);
-  }
-};
-
-Neighbourhood neighbourhoodOf(const FoundBubble& bubble, const SectorMap& map,
-                              bool oneWayEntryMode) {
-  Neighbourhood hood;
-  hood.inside.insert(bubble.sectors.begin(), bubble.sectors.end());
-  for (uint16_t s : bubble.sectors) {
-    const SectorRecord& sector = map.sector(s);
-    bool enteredFromOutside = s == bubble.seed();
-    for (const WarpEntry& in : sector.inWarps()) {
-      if (!hood.isInside(in.sector) && (!oneWayEntryMode || sector.hasOutWarp(in.sector))) {
-        enteredFromOutside = true;
-      }
-      hood.addOutside(in.sector);
-    }
-    for (const WarpEntry& out : sector.outWarps()) hood.addOutside(out.sector);
-    if (enteredFromOutside) hood.entrances.push_back(s);
-  }
-  return hood;
-}
 
 std::string plural(size_t n, const std::string& word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
@@ -52,10 +18,33 @@ std::string clusterLabel(const FoundBubble& bubble) {
          ")";
 }
 
+const std::string kEntranceStyle = "shape=doublecircle, fillcolor=\"#f6b26b\"";
+const std::string kOutsideStyle = "style=dashed, color=gray60, fontcolor=gray45";
+const std::string kOutsideEdge = "color=gray70";
+
+// The key to the picture, drawn as one more cluster before the bubbles.
+const std::string kLegend =
+    "  subgraph cluster_legend {\n"
+    "    label=\"key\"; style=rounded; color=gray60;\n"
+    "    key_entrance [label=\"entrance\", " + kEntranceStyle + ", fixedsize=false];\n"
+    "    key_interior [label=\"interior\", fixedsize=false];\n"
+    "    key_outside [label=\"outside\", " + kOutsideStyle + ", fixedsize=false];\n"
+    "    key_entrance -> key_interior [xlabel=\"two-way\", dir=none];\n"
+    "    key_interior -> key_outside [xlabel=\"one-way\"];\n"
+    "  }\n";
+
 class DotWriter {
  public:
-  DotWriter(const SectorMap& map, bool oneWayEntryMode)
-      : map_(map), oneWayEntryMode_(oneWayEntryMode) {}
+  DotWriter(const SectorMap& map, bool oneWayEntryMode, size_t bubbles)
+      : map_(map), oneWayEntryMode_(oneWayEntryMode) {
+    // Each bubble, and the key, is a part of its own, not linked to the
+    // others; Graphviz packs the parts in rows of about the square root of
+    // their number, so that many bubbles make a picture of sensible shape.
+    if (bubbles == 0) return;
+    const auto columns =
+        static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(bubbles + 1))));
+    out_ += "  pack=16; packmode=\"array_t" + std::to_string(columns) + "\";\n" + kLegend;
+  }
 
   void writeBubble(const FoundBubble& bubble) {
     const std::string number = std::to_string(bubble.number);
@@ -63,9 +52,7 @@ class DotWriter {
     const Neighbourhood hood = neighbourhoodOf(bubble, map_, oneWayEntryMode_);
     out_ += "  subgraph cluster_" + number + " {\n    label=\"" + clusterLabel(bubble) + "\";\n";
     for (uint16_t s : bubble.sectors) {
-      const bool entrance =
-          std::find(hood.entrances.begin(), hood.entrances.end(), s) != hood.entrances.end();
-      out_ += "    " + declaration(s, entrance ? kEntranceStyle : "") + ";\n";
+      out_ += "    " + declaration(s, hood.isEntrance(s) ? kEntranceStyle : "") + ";\n";
     }
     out_ += "  }\n";
     for (uint16_t s : hood.outside) out_ += "  " + declaration(s, kOutsideStyle) + ";\n";
@@ -92,10 +79,6 @@ class DotWriter {
   std::string finish() { return std::move(out_) + "}\n"; }
 
  private:
-  static inline const std::string kEntranceStyle = "shape=doublecircle, fillcolor=\"#f6b26b\"";
-  static inline const std::string kOutsideStyle = "style=dashed, color=gray60, fontcolor=gray45";
-  static inline const std::string kOutsideEdge = "color=gray70";
-
   // Node names are unique per bubble, so that a sector two bubbles share is
   // drawn in each of them.
   std::string id(uint16_t s) const { return prefix_ + std::to_string(s); }
@@ -107,19 +90,21 @@ class DotWriter {
   const SectorMap& map_;
   const bool oneWayEntryMode_;
   std::string prefix_;
+  // Nodes are wide enough for five digits; the background is opaque, so
+  // that the picture reads on a dark page too.
   std::string out_ =
       "digraph bubbles {\n"
-      "  graph [fontname=\"Helvetica\", fontsize=12, labeljust=l];\n"
+      "  graph [fontname=\"Helvetica\", fontsize=12, labeljust=l, bgcolor=white];\n"
       "  node [shape=circle, style=filled, fillcolor=\"#cfe2f3\", fontname=\"Helvetica\", "
-      "fontsize=10, width=0.4, fixedsize=true];\n"
-      "  edge [arrowsize=0.6];\n";
+      "fontsize=10, width=0.55, fixedsize=true];\n"
+      "  edge [arrowsize=0.6, fontname=\"Helvetica\", fontsize=9];\n";
 };
 
 }  // namespace
 
 std::string formatDot(const std::vector<FoundBubble>& bubbles, const SectorMap& map,
                       bool oneWayEntryMode) {
-  DotWriter writer(map, oneWayEntryMode);
+  DotWriter writer(map, oneWayEntryMode, bubbles.size());
   for (const FoundBubble& bubble : bubbles) {
     if (!bubble.sectors.empty()) writer.writeBubble(bubble);
   }

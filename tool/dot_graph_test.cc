@@ -59,7 +59,7 @@ TEST_F(DotGraphTest, DrawsTheBubbleItsEntrancesAndWhatLiesJustOutside) {
   EXPECT_TRUE(Contains(dot, "  b1_3 -> b1_6 [color=gray70];\n"));
   EXPECT_TRUE(Contains(dot, "  b1_7 -> b1_2 [color=gray70];\n"));
   // Each warp once: two-way pairs are not drawn from both ends.
-  EXPECT_EQ(occurrences(dot, " -> "), 6u);
+  EXPECT_EQ(occurrences(dot, " -> b1_"), 6u);
   EXPECT_TRUE(dot.starts_with("digraph bubbles {\n"));
   EXPECT_TRUE(dot.ends_with("}\n"));
 }
@@ -79,7 +79,24 @@ TEST_F(DotGraphTest, BubblesSharingSectorsEachGetTheirOwnNodes) {
                              "    label=\"bubble 2: 2 interior sectors, 1 entrance (seed 2)\";\n"
                              "    b2_2 [label=\"2\", shape=doublecircle"));
   EXPECT_TRUE(Contains(dot, "  b2_2 -> b2_3 [dir=none];\n"));
-  EXPECT_EQ(occurrences(dot, " -> "), 12u);
+  EXPECT_EQ(occurrences(dot, " -> b"), 12u);
+}
+
+TEST_F(DotGraphTest, AKeyAndAGridOfAboutTheSquareRootOfTheBubbles) {
+  const std::string one = formatDot({{1, 1, {1, 2, 3}}}, map_, false);
+  EXPECT_TRUE(Contains(one, "bgcolor=white"));
+  EXPECT_TRUE(Contains(one, "width=0.55, fixedsize=true"));
+  EXPECT_TRUE(Contains(one, "packmode=\"array_t2\""));
+  EXPECT_TRUE(Contains(one, "subgraph cluster_legend {"));
+  for (const char* entry : {"label=\"entrance\", shape=doublecircle", "label=\"interior\"",
+                            "label=\"outside\", style=dashed", "xlabel=\"two-way\", dir=none",
+                            "xlabel=\"one-way\""}) {
+    EXPECT_TRUE(Contains(one, entry));
+  }
+  // The key and eleven bubbles: four columns.
+  std::vector<FoundBubble> eleven;
+  for (size_t n = 1; n <= 11; ++n) eleven.push_back({n, 1, {1, 2, 3}});
+  EXPECT_TRUE(Contains(formatDot(eleven, map_, false), "packmode=\"array_t4\""));
 }
 
 TEST_F(DotGraphTest, NoBubblesIsAnEmptyGraph) {
