@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
+#include "base/numbers.h"
 #include "bubblefinder/bubblefinder.h"
 #include "command_line.h"
 #include "csv_format.h"
 #include "dot_graph.h"
 #include "edge_list.h"
 #include "entry/bubble_finder.h"
-#include "entry/messages.h"
-#include "entry/numbers.h"
 #include "explanation.h"
 #include "graphviz.h"
 #include "json_format.h"
@@ -31,6 +31,7 @@
 #include "summary_format.h"
 #include "switch_values.h"
 #include "table_format.h"
+#include "terminal_guard.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -184,6 +185,8 @@ int run(int argc, char** argv) {
   }
   if (options.strict && !warnings.empty()) return kUsageError;
 
+  // The search holds the terminal in single-key mode; ^C must not leave it so.
+  const TerminalGuard terminal;
   // The library's progress stays off standard output unless that is a
   // terminal, so that redirected output holds the result alone; the tool's
   // own shows on standard error, and only when that is a terminal.

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "command_line.h"
-#include "entry/messages.h"
-#include "entry/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
 #include "entry/switches.h"
 #include "sectors/binary_sector_file.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/settings.h"
+#include "base/settings.h"
 
 namespace bubblefinder::tools {
 

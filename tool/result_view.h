@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "entry/settings.h"
+#include "base/settings.h"
 #include "result_text.h"
 #include "run_watch.h"
 

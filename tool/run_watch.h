@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry/settings.h"
+#include "base/settings.h"
 #include "platform/console.h"
 
 namespace bubblefinder::tools {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "command_line.h"
-#include "entry/numbers.h"
+#include "base/numbers.h"
 
 namespace bubblefinder::tools {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "bubbles/bubble.h"
 #include "bubbles/bubble_list.h"
-#include "entry/settings.h"
 #include "platform/console.h"
 #include "search/search_graph.h"
 #include "sectors/sector_map.h"

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "entry/settings.h"
+#include "base/settings.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {
