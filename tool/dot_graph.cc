@@ -23,14 +23,17 @@ const std::string kOutsideStyle = "style=dashed, color=gray60, fontcolor=gray45"
 const std::string kOutsideEdge = "color=gray70";
 
 // The key to the picture, drawn as one more cluster before the bubbles.
+// Its warps are told in its label: Graphviz's packing drops, or fails on,
+// labels of edges.
 const std::string kLegend =
     "  subgraph cluster_legend {\n"
-    "    label=\"key\"; style=rounded; color=gray60;\n"
-    "    key_entrance [label=\"entrance\", " + kEntranceStyle + ", fixedsize=false];\n"
-    "    key_interior [label=\"interior\", fixedsize=false];\n"
-    "    key_outside [label=\"outside\", " + kOutsideStyle + ", fixedsize=false];\n"
-    "    key_entrance -> key_interior [xlabel=\"two-way\", dir=none];\n"
-    "    key_interior -> key_outside [xlabel=\"one-way\"];\n"
+    "    sortv=0; label=\"key: a line is a two-way warp,\\lan arrow a one-way warp\\l\";\n"
+    "    style=rounded; color=gray60;\n"
+    "    key_entrance [label=\"entrance\", " + kEntranceStyle + ", width=0.8];\n"
+    "    key_interior [label=\"interior\", width=0.8];\n"
+    "    key_outside [label=\"outside\", " + kOutsideStyle + ", width=0.8];\n"
+    "    key_entrance -> key_interior [dir=none];\n"
+    "    key_interior -> key_outside;\n"
     "  }\n";
 
 class DotWriter {
@@ -39,18 +42,20 @@ class DotWriter {
       : map_(map), oneWayEntryMode_(oneWayEntryMode) {
     // Each bubble, and the key, is a part of its own, not linked to the
     // others; Graphviz packs the parts in rows of about the square root of
-    // their number, so that many bubbles make a picture of sensible shape.
+    // their number, so that many bubbles make a picture of sensible shape,
+    // in the order of their sortv: the key, then the bubbles by number.
     if (bubbles == 0) return;
     const auto columns =
         static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(bubbles + 1))));
-    out_ += "  pack=16; packmode=\"array_t" + std::to_string(columns) + "\";\n" + kLegend;
+    out_ += "  pack=16; packmode=\"array_tu" + std::to_string(columns) + "\";\n" + kLegend;
   }
 
   void writeBubble(const FoundBubble& bubble) {
     const std::string number = std::to_string(bubble.number);
     prefix_ = "b" + number + "_";
     const Neighbourhood hood = neighbourhoodOf(bubble, map_, oneWayEntryMode_);
-    out_ += "  subgraph cluster_" + number + " {\n    label=\"" + clusterLabel(bubble) + "\";\n";
+    out_ += "  subgraph cluster_" + number + " {\n    sortv=" + number + "; label=\"" +
+            clusterLabel(bubble) + "\";\n";
     for (uint16_t s : bubble.sectors) {
       out_ += "    " + declaration(s, hood.isEntrance(s) ? kEntranceStyle : "") + ";\n";
     }

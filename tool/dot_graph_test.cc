@@ -41,7 +41,7 @@ class DotGraphTest : public ::testing::Test {
 TEST_F(DotGraphTest, DrawsTheBubbleItsEntrancesAndWhatLiesJustOutside) {
   const std::string dot = formatDot({{1, 1, {1, 2, 3}}}, map_, false);
   EXPECT_TRUE(Contains(dot, "subgraph cluster_1 {\n"
-                             "    label=\"bubble 1: 1 interior sector, 2 entrances (seed 1)\";\n"
+                             "    sortv=1; label=\"bubble 1: 1 interior sector, 2 entrances (seed 1)\";\n"
                              "    b1_1 [label=\"1\", shape=doublecircle, fillcolor=\"#f6b26b\"];\n"
                              "    b1_2 [label=\"2\", shape=doublecircle, fillcolor=\"#f6b26b\"];\n"
                              "    b1_3 [label=\"3\"];\n"
@@ -76,7 +76,7 @@ TEST_F(DotGraphTest, InOneWayEntryModeOnlyTwoWayWarpsFromOutsideMakeEntrances) {
 TEST_F(DotGraphTest, BubblesSharingSectorsEachGetTheirOwnNodes) {
   const std::string dot = formatDot({{1, 1, {1, 2, 3}}, {2, 2, {2, 3, 1}}}, map_, false);
   EXPECT_TRUE(Contains(dot, "subgraph cluster_2 {\n"
-                             "    label=\"bubble 2: 2 interior sectors, 1 entrance (seed 2)\";\n"
+                             "    sortv=2; label=\"bubble 2: 2 interior sectors, 1 entrance (seed 2)\";\n"
                              "    b2_2 [label=\"2\", shape=doublecircle"));
   EXPECT_TRUE(Contains(dot, "  b2_2 -> b2_3 [dir=none];\n"));
   EXPECT_EQ(occurrences(dot, " -> b"), 12u);
@@ -86,17 +86,18 @@ TEST_F(DotGraphTest, AKeyAndAGridOfAboutTheSquareRootOfTheBubbles) {
   const std::string one = formatDot({{1, 1, {1, 2, 3}}}, map_, false);
   EXPECT_TRUE(Contains(one, "bgcolor=white"));
   EXPECT_TRUE(Contains(one, "width=0.55, fixedsize=true"));
-  EXPECT_TRUE(Contains(one, "packmode=\"array_t2\""));
+  EXPECT_TRUE(Contains(one, "packmode=\"array_tu2\""));
   EXPECT_TRUE(Contains(one, "subgraph cluster_legend {"));
   for (const char* entry : {"label=\"entrance\", shape=doublecircle", "label=\"interior\"",
-                            "label=\"outside\", style=dashed", "xlabel=\"two-way\", dir=none",
-                            "xlabel=\"one-way\""}) {
+                            "label=\"outside\", style=dashed", "a line is a two-way warp",
+                            "an arrow a one-way warp", "key_entrance -> key_interior [dir=none]",
+                            "key_interior -> key_outside;"}) {
     EXPECT_TRUE(Contains(one, entry));
   }
   // The key and eleven bubbles: four columns.
   std::vector<FoundBubble> eleven;
   for (size_t n = 1; n <= 11; ++n) eleven.push_back({n, 1, {1, 2, 3}});
-  EXPECT_TRUE(Contains(formatDot(eleven, map_, false), "packmode=\"array_t4\""));
+  EXPECT_TRUE(Contains(formatDot(eleven, map_, false), "packmode=\"array_tu4\""));
 }
 
 TEST_F(DotGraphTest, NoBubblesIsAnEmptyGraph) {
