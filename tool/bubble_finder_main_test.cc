@@ -552,6 +552,33 @@ TEST_F(ProgramTest, ManyBubblesAreNotDrawnWithoutAChoice) {
   EXPECT_NE(limited.out.find("<svg"), std::string::npos);
 }
 
+TEST_F(ProgramTest, TheGeneratorShowsItsUsageAndVersion) {
+  const Outcome help = run({"--help"}, {}, MAP_GENERATOR_PROGRAM);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: bubble-finder-gen ")) << help.out;
+  EXPECT_NE(help.out.find("  --version      show the version\n"), std::string::npos);
+  const Outcome version = run({"--version"}, {}, MAP_GENERATOR_PROGRAM);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("bubble-finder-gen 1.")) << version.out;
+}
+
+TEST_F(ProgramTest, TheWorkedExampleOfTheFileFormatsHolds) {
+  // docs/file-formats.md: four warps written as a store of 100 sectors.
+  writeFile(dir_ / "example.edges", "1 2\n2 1\n2 3\n3 1\n");
+  const fs::path store = dir_ / "example.bsf";
+  const Outcome tool = run({"--edges", dir_ / "example.edges", "-n100", "-u", "-b" + store.string()});
+  ASSERT_EQ(tool.status, 0) << tool.err;
+  const std::string bytes = readFile(store);
+  ASSERT_EQ(bytes.size(), 1616u);
+  const unsigned char start[] = {
+      0x12, 0x34, 0xde, 0xad, 0xfa, 0xce, 0x43, 0x21, 0, 0, 0, 0, 0x00, 0x0e, 0x64, 0x00,
+      1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      1, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(bytes.substr(0, sizeof start), std::string(reinterpret_cast<const char*>(start), sizeof start));
+}
+
 TEST_F(ProgramTest, ExitStatusAndMessages) {
   struct Case {
     std::vector<std::string> args;

@@ -1,5 +1,8 @@
 #include "command_line.h"
 
+#include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -114,6 +117,38 @@ TEST(CommandLineTest, HelpFitsOneScreen) {
     EXPECT_LE(line.size(), 80u) << line;
   }
   EXPECT_LE(lines, 24u);
+}
+
+std::string sourceFile(const std::string& path) {
+  std::ifstream in(std::string(SOURCE_DIR) + "/" + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(CommandLineTest, TheManualPageAndTheCompletionKnowEveryOptionAndFormat) {
+  const std::string help = usageText();
+  // The manual page writes "-" as "\-".
+  std::string manual = sourceFile("docs/man/bubble-finder.1");
+  manual = std::regex_replace(manual, std::regex(R"(\\-)"), "-");
+  const std::string completion = sourceFile("tool/completion/bubble-finder");
+  ASSERT_FALSE(manual.empty());
+  ASSERT_FALSE(completion.empty());
+  std::set<std::string> options;
+  const std::regex option("--[a-z]+");
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator();
+       ++it) {
+    options.insert(it->str());
+  }
+  EXPECT_GE(options.size(), 10u);
+  for (const std::string& name : options) {
+    EXPECT_NE(manual.find(name), std::string::npos) << name << " is not in the manual page";
+    EXPECT_NE(completion.find(name), std::string::npos) << name << " is not completed";
+  }
+  for (const char* format : {"raw", "table", "json", "csv", "summary", "dot", "svg", "png"}) {
+    EXPECT_NE(manual.find(std::string("\\fB") + format + "\\fR"), std::string::npos) << format;
+    EXPECT_NE(completion.find(format), std::string::npos) << format;
+  }
 }
 
 }  // namespace
