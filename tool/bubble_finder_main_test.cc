@@ -198,12 +198,15 @@ TEST_F(ProgramTest, OnATerminalProgressShowsEachPhaseAndIsClearedAtTheEnd) {
   const Outcome shown = runOnTerminal({"-m6", "-e2", kSampleSwitch, "--format=table"});
   ASSERT_EQ(shown.status, 0) << shown.err;
   // The library's counter writes into the blanks of the loading line.
-  EXPECT_TRUE(shown.err.starts_with("\r\033[Kloading the map:              \b\b\b\b\b   50"))
+  EXPECT_TRUE(shown.err.starts_with("\rloading the map:              \b\b\b\b\b   50"))
       << shown.err;
-  EXPECT_NE(shown.err.find("\r\033[Ksearching: seed "), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("\rsearching: seed "), std::string::npos) << shown.err;
   EXPECT_NE(shown.err.find(" of 1,000"), std::string::npos) << shown.err;
-  EXPECT_NE(shown.err.find("\r\033[Kfiltering the found bubbles"), std::string::npos);
-  EXPECT_TRUE(shown.err.ends_with("\r\033[K")) << shown.err;
+  EXPECT_NE(shown.err.find("\rfiltering the found bubbles"), std::string::npos);
+  // Cleared at the end: the last line the terminal got holds only blanks.
+  const std::string last = shown.err.substr(shown.err.rfind('\r', shown.err.size() - 2));
+  EXPECT_EQ(last.find_first_not_of(" \r"), std::string::npos) << shown.err;
+  EXPECT_TRUE(shown.err.ends_with("\r")) << shown.err;
   EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
   EXPECT_TRUE(shown.out.ends_with("\n11 bubbles\n"));
 

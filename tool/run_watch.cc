@@ -19,12 +19,19 @@ constexpr std::string_view kLoadingLine = "loading the map:              ";
 
 }  // namespace
 
+// The line is rewritten from its start, and blanks cover what is left of a
+// longer text before it: this needs no escape sequences, which not every
+// terminal (an older Windows console) takes.
 void ProgressLine::show(std::string_view text) {
   if (!enabled_) return;
-  std::fputs("\r\033[K", stream_);
-  std::fwrite(text.data(), 1, text.size(), stream_);
+  std::string line = "\r" + std::string(text);
+  if (shownWidth_ > text.size()) {
+    line += std::string(shownWidth_ - text.size(), ' ') + "\r" + std::string(text);
+  }
+  std::fwrite(line.data(), 1, line.size(), stream_);
   std::fflush(stream_);
   shown_ = true;
+  shownWidth_ = text.size();
   shownAt_ = std::chrono::steady_clock::now();
 }
 
@@ -34,9 +41,11 @@ bool ProgressLine::due() const {
 
 void ProgressLine::clear() {
   if (!shown_) return;
-  std::fputs("\r\033[K", stream_);
+  const std::string blank = "\r" + std::string(shownWidth_, ' ') + "\r";
+  std::fwrite(blank.data(), 1, blank.size(), stream_);
   std::fflush(stream_);
   shown_ = false;
+  shownWidth_ = 0;
 }
 
 // The keyboard of the wrapped console, watched for the space bar that stops

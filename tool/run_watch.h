@@ -58,6 +58,7 @@ class ProgressLine {
   std::FILE* stream_;
   bool enabled_;
   bool shown_ = false;
+  size_t shownWidth_ = 0;  // the characters of the text shown
   std::chrono::steady_clock::time_point shownAt_{};
 };
 

@@ -26,25 +26,41 @@ HostMap pocketMap() {
   return host;
 }
 
-// What a progress line writes, read back from memory.
+// What a progress line writes, read back from a temporary file.
 class CapturedStream {
  public:
-  CapturedStream() : stream_(open_memstream(&text_, &size_)) {}
-  ~CapturedStream() {
-    std::fclose(stream_);
-    std::free(text_);
-  }
+  CapturedStream() : stream_(std::tmpfile()) {}
+  ~CapturedStream() { std::fclose(stream_); }
   std::FILE* get() { return stream_; }
   std::string text() {
     std::fflush(stream_);
-    return std::string(text_, size_);
+    std::rewind(stream_);
+    std::string text;
+    for (int c; (c = std::fgetc(stream_)) != EOF;) text += static_cast<char>(c);
+    return text;
   }
 
  private:
-  char* text_ = nullptr;
-  size_t size_ = 0;
   std::FILE* stream_;
 };
+
+// What a terminal line shows after the text: a carriage return goes back to
+// its start, a backspace one character back; trailing blanks dropped.
+std::string visibleLine(const std::string& text) {
+  std::string line;
+  size_t column = 0;
+  for (char c : text) {
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\b') {
+      column -= column > 0 ? 1 : 0;
+    } else {
+      if (column >= line.size()) line.resize(column + 1, ' ');
+      line[column++] = c;
+    }
+  }
+  return line.substr(0, line.find_last_not_of(' ') + 1);
+}
 
 RunOutcome runWatched(const std::vector<const char*>& switches, FakeConsole& console,
                       ProgressLine& progress, std::string* result = nullptr) {
@@ -103,10 +119,12 @@ TEST(RunWatchTest, ProgressShowsEachPhaseInPlaceAndIsClearedAtTheEnd) {
     runWatched({"-m3", "-x10", "-n40"}, console, progress);
   }
   const std::string text = stream.text();
-  EXPECT_TRUE(text.starts_with("\r\033[Kloading the map:              \r\033[Ksearching: seed 0 of 40"))
+  // Each phase in place of the one before, blanks covering a longer one.
+  EXPECT_TRUE(text.starts_with("\rloading the map:              \rsearching: seed 0 of 40       "
+                               "\rsearching: seed 0 of 40"))
       << text;
-  EXPECT_NE(text.find("\r\033[Kfiltering the found bubbles"), std::string::npos);
-  EXPECT_TRUE(text.ends_with("\r\033[K"));
+  EXPECT_NE(text.find("\rfiltering the found bubbles"), std::string::npos);
+  EXPECT_EQ(visibleLine(text), "");
   EXPECT_EQ(text.find('\n'), std::string::npos);
 }
 
@@ -127,8 +145,10 @@ TEST(RunWatchTest, TheLibrarysOutputPassesUnchangedAndItsOpenLineIsEnded) {
   RunWatch onLine(shown, finder.settings(), progress);
   onLine.startLoading();
   onLine.write("\b\b\b\b\b   50");
+  EXPECT_EQ(visibleLine(stream.text() + shown.output), "loading the map:            50");
   onLine.endRun();
   EXPECT_EQ(shown.output, "\b\b\b\b\b   50");
+  EXPECT_EQ(visibleLine(stream.text()), "");
 }
 
 }  // namespace
