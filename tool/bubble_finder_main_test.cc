@@ -396,6 +396,12 @@ TEST_F(ProgramTest, NoSilentWrongAnswers) {
       {{"-m6", "-b", "--format=table"}, 2, true,
        "bubble-finder: -b is followed by \"--format=table\": a file name goes right behind its "
        "switch, without a blank, as in -b--format=table"},
+      {{"-m6", "/tmp/big.bsf"}, 2, true,
+       "bubble-finder: \"/tmp/big.bsf\" looks like a path, which the library would read as the "
+       "switch /t; a file name goes right behind its switch, as in -c/tmp/big.bsf"},
+      {{"-m6", "/home/me/big.bsf"}, 2, true,
+       "bubble-finder: \"/home/me/big.bsf\" looks like a path, which the library would read as "
+       "the switch /h; a file name goes right behind its switch, as in -c/home/me/big.bsf"},
       {{"-m6", "sample.bsf"}, 1, true,
        "bubble-finder: \"sample.bsf\" is neither a switch of the library nor an option of this "
        "tool; a file name goes right behind its switch, as in -csample.bsf"},

@@ -85,6 +85,16 @@ void setFlag(std::string_view name, ToolOptions& options) {
   if (name == "--quiet") options.quiet = true;
 }
 
+// An absolute path given where a switch goes: "/tmp/map.bsf" reads as the
+// switch "/t", whose value the library ignores, and "/home/..." as help. Only
+// switches that ignore their value are taken for paths: "/wplots/a.txt"
+// names the plot data file plots/a.txt.
+bool isPathForSwitch(std::string_view entry) {
+  constexpr std::string_view kValueIgnored = "tuafgh?so";
+  return entry.size() > 2 && entry[0] == '/' && entry.find('/', 2) != std::string_view::npos &&
+         kValueIgnored.find(switchLetter(entry)) != std::string_view::npos;
+}
+
 bool isFileSwitch(std::string_view entry) {
   const char letter = switchLetter(entry);
   return entry.size() == 2 && (letter == 'b' || letter == 'c' || letter == 'w');
@@ -126,6 +136,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         line.error = std::string(arg) + " is followed by \"" + argv[i + 1] +
                      "\": a file name goes right behind its switch, without a blank, as in " +
                      std::string(arg) + argv[i + 1];
+        return line;
+      }
+      if (isPathForSwitch(arg)) {
+        line.error = "\"" + std::string(arg) +
+                     "\" looks like a path, which the library would read as the switch " +
+                     std::string(arg.substr(0, 2)) +
+                     "; a file name goes right behind its switch, as in -c" + std::string(arg);
         return line;
       }
       options.switches.emplace_back(arg);

@@ -44,7 +44,9 @@ struct CommandLine {
 // follows to the library. Every other argument is a switch of the library.
 // A file switch without its value ("-c") followed by any other argument is
 // an error: the library would take that argument, a path such as
-// "/tmp/map.bsf" included, for a switch of its own.
+// "/tmp/map.bsf" included, for a switch of its own; so is an absolute path
+// in the place of a switch whose value the library ignores ("/tmp/..." is
+// "/t", "/home/..." help).
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The letter of a library switch ("-x" or "/x", either case, in lower case),

@@ -105,6 +105,21 @@ TEST(CommandLineTest, AFileSwitchWithItsValueSetApartIsRefused) {
   EXPECT_EQ(parse({"-m6", "-c"}).error, "");
 }
 
+TEST(CommandLineTest, AnAbsolutePathInThePlaceOfASwitchIsRefused) {
+  for (const char* path : {"/tmp/big.bsf", "/home/me/map.bsf", "/usr/x", "/opt/a/b", "/srv/m"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(parse({"-m6", path}).error,
+              std::string("\"") + path + "\" looks like a path, which the library would read as "
+                                        "the switch " + std::string(path, 2) +
+                  "; a file name goes right behind its switch, as in -c" + path);
+  }
+  // Switches that take their value: a relative path behind the "/" form.
+  for (const char* entry : {"/wplots/a.txt", "/cmaps/a.bsf", "/m6", "/t", "/tX", "-t/x"}) {
+    SCOPED_TRACE(entry);
+    EXPECT_EQ(parse({entry}).error, "");
+  }
+}
+
 TEST(CommandLineTest, OutputDashIsStandardOutput) {
   EXPECT_EQ(parse({"--output", "-"}).options.outputPath, "");
   EXPECT_EQ(parse({"--output=-"}).options.outputPath, "");

@@ -90,10 +90,16 @@ std::string unopenableReason(const std::string& path) {
   return {};
 }
 
-std::string unopenable(const std::string& what, char letter, const std::string& path) {
+// The entry as typed names the file; one typed with "/" may have been meant
+// as an absolute path.
+std::string unopenable(const std::string& what, const std::string& entry) {
+  const std::string path = entry.substr(2);
   const std::string reason = unopenableReason(path);
   if (reason.empty()) return {};
-  return "the " + what + " of -" + std::string(1, letter) + path + " cannot be opened: " + reason;
+  const std::string text = "the " + what + " of " + entry + " cannot be opened: " + reason;
+  if (entry[0] != '/') return text;
+  return text + "; if " + entry + " is a path, write -" + std::string(1, switchLetter(entry)) +
+         entry;
 }
 
 // What is wrong with the header of a sector file, or empty.
@@ -155,11 +161,12 @@ std::string explainFailure(const std::string& libraryMessage, const FailedRun& r
   }
   constexpr std::string_view kBadSectorDataText = "ERROR: Bad sector data filename: ";
   if (message.starts_with(kBadSectorDataText)) {
-    return unopenable("sector data file", 'c', std::string(message.substr(kBadSectorDataText.size())));
+    const std::optional<std::string> entry = switchFor('c', run.switches);
+    return entry ? unopenable("sector data file", *entry) : std::string();
   }
   if (message == OptionError("", kPlotDataUnopenable)) {
-    const std::string path = fileOf('w', run.switches);
-    return path.empty() ? std::string() : unopenable("plot data file", 'w', path);
+    const std::optional<std::string> entry = switchFor('w', run.switches);
+    return entry && entry->size() > 2 ? unopenable("plot data file", *entry) : std::string();
   }
   if (message == FileError(kBinaryFileNotValid)) return invalidFile(run);
   if (message.starts_with("ERROR: Exceeds number of sectors (")) {

@@ -81,6 +81,10 @@ TEST_F(FileExplanationTest, FilesThatCannotBeOpenedGetTheSystemsReason) {
             "the plot data file of -w" + dir_.string() + " cannot be opened: it is a folder");
   EXPECT_EQ(explainFailure("ERROR: Bad sector data filename: " + missing, runOf({"-c" + missing}, {})),
             "the sector data file of -c" + missing + " cannot be opened: No such file or directory");
+  // "/c" and a path that lost its first letter to the switch.
+  EXPECT_EQ(explainFailure("ERROR: Bad sector data filename: ode/map.bsf", runOf({"/code/map.bsf"}, {})),
+            "the sector data file of /code/map.bsf cannot be opened: No such file or directory; if "
+            "/code/map.bsf is a path, write -c/code/map.bsf");
 }
 
 TEST_F(FileExplanationTest, AnInvalidSectorFileSaysWhatIsWrongWithItsHeader) {
