@@ -127,6 +127,8 @@ std::vector<std::string> valueWarnings(const std::vector<std::string>& switches)
       warning = integerWarning(entry, letter, value);
     } else if (letter == 'z') {
       warning = multiplierWarning(entry, value);
+    } else if (std::string_view("tuafg").find(letter) != std::string_view::npos && !value.empty()) {
+      warning = entry + ": the library ignores \"" + std::string(value) + "\" behind the switch";
     } else if ((letter == 'b' || letter == 'c' || letter == 'w') && value.empty()) {
       warning = entry + " names no file, so the library reads no file for it";
     }

@@ -15,6 +15,8 @@ TEST(SwitchValuesTest, ValuesTheLibraryKeepsOnlyInPartAreNamed) {
       {"-z2.5abc", "-z2.5abc: the library reads the number up to \"abc\" and ignores the rest, so the value in force is 2.5"},
       {"-z3e", "-z3e: the library reads the number up to \"e\" and ignores the rest, so the value in force is 3"},
       {"-c", "-c names no file, so the library reads no file for it"},
+      {"-tX", "-tX: the library ignores \"X\" behind the switch"},
+      {"/Full", "/Full: the library ignores \"ull\" behind the switch"},
   };
   for (const auto& [entry, warning] : cases) {
     SCOPED_TRACE(entry);
@@ -26,7 +28,7 @@ TEST(SwitchValuesTest, WholeValuesAndValuesTheLibraryRejectsGetNoWarning) {
   // Rejected values get the library's own message instead.
   for (const char* entry : {"-e50", "-e050", "-m+6", "-n65535", "-r4294967295", "-z2", "-z1000",
                             "-z2.5e1", "-x 8", "-mabc", "-e256", "-e51", "-n65536", "-z1.5x",
-                            "-r0", "-cmap.bsf", "-t", "-tX", "-s", "-o"}) {
+                            "-r0", "-cmap.bsf", "-t", "-u", "-stext", "-otext"}) {
     SCOPED_TRACE(entry);
     EXPECT_TRUE(valueWarnings({entry}).empty());
   }
