@@ -44,7 +44,7 @@ TEST(SummaryFormatTest, CountsCoverageSearchTimesAndHistograms) {
 TEST(SummaryFormatTest, ManyValuesShareRows) {
   ResultView view;
   for (size_t n = 1; n <= 40; ++n) {
-    view.bubbles.push_back({n, n, std::vector<uint16_t>(n + 1, static_cast<uint16_t>(n))});
+    view.bubbles.push_back({n, n, std::vector<uint16_t>(n + 1, static_cast<uint16_t>(n)), {}});
   }
   const std::string summary = formatSummary(view);
   EXPECT_NE(summary.find("\n        1-4  ############################## 4\n"), std::string::npos)

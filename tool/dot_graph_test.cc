@@ -39,7 +39,7 @@ class DotGraphTest : public ::testing::Test {
 };
 
 TEST_F(DotGraphTest, DrawsTheBubbleItsEntrancesAndWhatLiesJustOutside) {
-  const std::string dot = formatDot({{1, 1, {1, 2, 3}}}, map_, false);
+  const std::string dot = formatDot({{1, 1, {1, 2, 3}, {}}}, map_, false);
   EXPECT_TRUE(Contains(dot, "subgraph cluster_1 {\n"
                              "    sortv=1; label=\"bubble 1: 1 interior sector, 2 entrances (seed 1)\";\n"
                              "    b1_1 [label=\"1\", shape=doublecircle, fillcolor=\"#f6b26b\"];\n"
@@ -67,14 +67,14 @@ TEST_F(DotGraphTest, DrawsTheBubbleItsEntrancesAndWhatLiesJustOutside) {
 TEST_F(DotGraphTest, InOneWayEntryModeOnlyTwoWayWarpsFromOutsideMakeEntrances) {
   // 2 is entered from 7 by a one-way warp alone: in this mode it may be
   // interior. Sector 1 is the seed, whatever its warps.
-  const std::string dot = formatDot({{1, 2, {1, 2, 3}}}, map_, true);
+  const std::string dot = formatDot({{1, 2, {1, 2, 3}, {}}}, map_, true);
   EXPECT_TRUE(Contains(dot, "    b1_2 [label=\"2\"];\n"));
   EXPECT_TRUE(Contains(dot, "    b1_1 [label=\"1\", shape=doublecircle"));
   EXPECT_TRUE(Contains(dot, "  b1_7 -> b1_2 [color=gray70];\n"));
 }
 
 TEST_F(DotGraphTest, BubblesSharingSectorsEachGetTheirOwnNodes) {
-  const std::string dot = formatDot({{1, 1, {1, 2, 3}}, {2, 2, {2, 3, 1}}}, map_, false);
+  const std::string dot = formatDot({{1, 1, {1, 2, 3}, {}}, {2, 2, {2, 3, 1}, {}}}, map_, false);
   EXPECT_TRUE(Contains(dot, "subgraph cluster_2 {\n"
                              "    sortv=2; label=\"bubble 2: 2 interior sectors, 1 entrance (seed 2)\";\n"
                              "    b2_2 [label=\"2\", shape=doublecircle"));
@@ -83,7 +83,7 @@ TEST_F(DotGraphTest, BubblesSharingSectorsEachGetTheirOwnNodes) {
 }
 
 TEST_F(DotGraphTest, AKeyAndAGridOfAboutTheSquareRootOfTheBubbles) {
-  const std::string one = formatDot({{1, 1, {1, 2, 3}}}, map_, false);
+  const std::string one = formatDot({{1, 1, {1, 2, 3}, {}}}, map_, false);
   EXPECT_TRUE(Contains(one, "bgcolor=white"));
   EXPECT_TRUE(Contains(one, "width=0.55, fixedsize=true"));
   EXPECT_TRUE(Contains(one, "packmode=\"array_tu2\""));
@@ -96,7 +96,7 @@ TEST_F(DotGraphTest, AKeyAndAGridOfAboutTheSquareRootOfTheBubbles) {
   }
   // The key and eleven bubbles: four columns.
   std::vector<FoundBubble> eleven;
-  for (size_t n = 1; n <= 11; ++n) eleven.push_back({n, 1, {1, 2, 3}});
+  for (size_t n = 1; n <= 11; ++n) eleven.push_back({n, 1, {1, 2, 3}, {}});
   EXPECT_TRUE(Contains(formatDot(eleven, map_, false), "packmode=\"array_tu4\""));
 }
 

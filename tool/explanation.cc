@@ -17,6 +17,7 @@
 #include "base/numbers.h"
 #include "entry/switches.h"
 #include "sectors/binary_sector_file.h"
+#include "sectors/sector_file_format.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -106,19 +107,19 @@ std::string unopenable(const std::string& what, const std::string& entry) {
 std::string headerProblem(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return {};
-  std::array<unsigned char, 16> header{};
+  BinaryHeader header{};
   const size_t read = std::fread(header.data(), 1, header.size(), file);
   std::fclose(file);
   if (read < header.size()) {
     return "it holds " + std::to_string(read) + " bytes, fewer than the 16 of a header";
   }
-  const std::array<unsigned char, 8> magic = {0x12, 0x34, 0xDE, 0xAD, 0xFA, 0xCE, 0x43, 0x21};
-  if (!std::equal(magic.begin(), magic.end(), header.begin())) {
+  if (!std::equal(kBinaryMagic.begin(), kBinaryMagic.end(), header.begin())) {
     return "it does not begin with the bytes 12 34 DE AD FA CE 43 21 of a binary sector file";
   }
-  const unsigned version = header[12] * 256u + header[13];
-  if (version < 14) return "its version is " + std::to_string(version) + ", below 14";
-  const unsigned count = header[14] + header[15] * 256u;
+  const unsigned version =
+      header[kBinaryVersionOffset] * 256u + header[kBinaryVersionOffset + 1];
+  if (version < kBinaryVersion) return "its version is " + std::to_string(version) + ", below 14";
+  const uint16_t count = getLittleEndian16(&header[kBinarySectorCountOffset]);
   if (count < kMinFileSectors) {
     return "its header gives " + std::to_string(count) + " sectors, fewer than the 100 of a valid file";
   }
