@@ -135,7 +135,7 @@ std::string showResult(const std::string& text, const BubbleFinder& finder, Resu
     if (options.format != OutputFormat::kDot) return many;
     if (!options.quiet) complain("warning: " + many);
   }
-  const std::string dot = formatDot(view.bubbles, finder.map(), oneWayEntryMode);
+  const std::string dot = formatDot(view.bubbles, finder.map(), oneWayEntryMode, view.stopLine());
   if (options.format == OutputFormat::kDot) return writeOutput(dot, options.outputPath);
   return renderWithDot(dot, formatName(options.format), options.outputPath);
 }

@@ -451,6 +451,12 @@ TEST_F(ProgramTest, NoSilentWrongAnswers) {
        "the search stopped at seed 236 of 1,000: the list of found bubbles was full at 5 (raise "
        "-r to keep more); the result is not complete"},
       {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"complete\": false,"},
+      {{"-m2", "-r5", sample, "--format=dot"}, 3, false,
+       "  label=\"the search stopped at seed 236 of 1,000: the list of found bubbles was full at "
+       "5 (raise -r to keep more); the result is not complete\"; labelloc=t; fontsize=14;"},
+      {{"-m2", "-r5", sample, "--format=csv"}, 3, true,
+       "bubble-finder: the search stopped at seed 236 of 1,000: the list of found bubbles was "
+       "full at 5 (raise -r to keep more); the result is not complete"},
       {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"stoppedBy\": \"maxBubbles\","},
       {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"lastSeed\": 236,"},
       {{"-m2", "-r5", sample, "--format=summary"}, 3, false,

@@ -38,8 +38,10 @@ const std::string kLegend =
 
 class DotWriter {
  public:
-  DotWriter(const SectorMap& map, bool oneWayEntryMode, size_t bubbles)
+  DotWriter(const SectorMap& map, bool oneWayEntryMode, size_t bubbles, const std::string& note)
       : map_(map), oneWayEntryMode_(oneWayEntryMode) {
+    // The note holds no quotes or backslashes: it is the tool's own text.
+    if (!note.empty()) out_ += "  label=\"" + note + "\"; labelloc=t; fontsize=14;\n";
     // Each bubble, and the key, is a part of its own, not linked to the
     // others; Graphviz packs the parts in rows of about the square root of
     // their number, so that many bubbles make a picture of sensible shape,
@@ -108,8 +110,8 @@ class DotWriter {
 }  // namespace
 
 std::string formatDot(const std::vector<FoundBubble>& bubbles, const SectorMap& map,
-                      bool oneWayEntryMode) {
-  DotWriter writer(map, oneWayEntryMode, bubbles.size());
+                      bool oneWayEntryMode, const std::string& note) {
+  DotWriter writer(map, oneWayEntryMode, bubbles.size(), note);
   for (const FoundBubble& bubble : bubbles) {
     if (!bubble.sectors.empty()) writer.writeBubble(bubble);
   }

@@ -100,6 +100,12 @@ TEST_F(DotGraphTest, AKeyAndAGridOfAboutTheSquareRootOfTheBubbles) {
   EXPECT_TRUE(Contains(formatDot(eleven, map_, false), "packmode=\"array_tu4\""));
 }
 
+TEST_F(DotGraphTest, ANoteHeadsThePicture) {
+  const std::string dot = formatDot({{1, 1, {1, 2, 3}, {}}}, map_, false, "the search stopped");
+  EXPECT_TRUE(Contains(dot, "\n  label=\"the search stopped\"; labelloc=t; fontsize=14;\n"));
+  EXPECT_FALSE(Contains(formatDot({{1, 1, {1, 2, 3}, {}}}, map_, false), "labelloc"));
+}
+
 TEST_F(DotGraphTest, NoBubblesIsAnEmptyGraph) {
   EXPECT_EQ(occurrences(formatDot({}, map_, false), "subgraph"), 0u);
 }
