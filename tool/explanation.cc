@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +11,9 @@
 #include <optional>
 #include <string_view>
 
-#include "command_line.h"
 #include "base/messages.h"
 #include "base/numbers.h"
+#include "command_line.h"
 #include "entry/switches.h"
 #include "sectors/binary_sector_file.h"
 #include "sectors/sector_file_format.h"
@@ -47,9 +46,9 @@ std::string origin(char letter, const FailedRun& run) {
         entry ? static_cast<uint16_t>(parseDecimalInteger(entry->substr(2))) : kDefaults.totalSectors;
     // A sector file's header replaces the count in force.
     if (run.settings.totalSectors != fromSwitches) {
-      const std::string store = fileOf('b', run.switches);
-      return "set by the header of the file of " +
-             (store.empty() ? "-c" + fileOf('c', run.switches) : "-b" + store);
+      const std::optional<std::string> store = switchFor('b', run.switches);
+      const std::optional<std::string> file = store ? store : switchFor('c', run.switches);
+      return "set by the header of " + file.value_or("a sector file");
     }
     if (entry && *entry == run.addedSectorCount) {
       return *entry + ", which this tool added for the largest sector of the edge list";
@@ -128,10 +127,10 @@ std::string headerProblem(const std::string& path) {
 
 std::string invalidFile(const FailedRun& run) {
   for (const char letter : {'b', 'c'}) {
-    const std::string path = fileOf(letter, run.switches);
-    if (path.empty()) continue;
-    if (const std::string problem = headerProblem(path); !problem.empty()) {
-      return "the file of -" + std::string(1, letter) + path + " is not valid: " + problem;
+    const std::optional<std::string> entry = switchFor(letter, run.switches);
+    if (!entry || entry->size() <= 2) continue;
+    if (const std::string problem = headerProblem(entry->substr(2)); !problem.empty()) {
+      return "the file of " + *entry + " is not valid: " + problem;
     }
   }
   if (!fileOf('b', run.switches).empty() && !fileOf('c', run.switches).empty()) {

@@ -45,7 +45,7 @@ TEST(ExplanationTest, TheBubbleCheckNamesTheSettingsItComparedAndWhereTheyCameFr
   EXPECT_EQ(explainFailure("ERROR: Invalid minimum number of sectors: 200",
                            runOf({"-m200", "-x300", "-cmap.bsf"}, header)),
             "the bubble check needs -m to be at most the number of sectors: -m is 200 (given as "
-            "-m200) and -n is 150 (set by the header of the file of -cmap.bsf)");
+            "-m200) and -n is 150 (set by the header of -cmap.bsf)");
 }
 
 TEST(ExplanationTest, AValueAsTypedNeedsNoExplanation) {
