@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sectors/sector_file_format.h"
+
 namespace bubblefinder::tools {
 namespace {
 
@@ -105,6 +107,21 @@ TEST_F(FileExplanationTest, AnInvalidSectorFileSaysWhatIsWrongWithItsHeader) {
     EXPECT_EQ(explainFailure("ERROR: Specified binary file is not valid", runOf({"-c" + path}, {})),
               "the file of -c" + path + " is not valid: " + c.problem);
   }
+}
+
+TEST_F(FileExplanationTest, StoreAndSectorFileOfDifferentSizes) {
+  const std::string store = (dir_ / "store.bsf").string();
+  const std::string other = (dir_ / "other.bsf").string();
+  for (const auto& [path, count] : {std::pair{store, 100}, std::pair{other, 200}}) {
+    const BinaryHeader header = encodeBinaryHeader(static_cast<uint16_t>(count));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  }
+  SearchSettings settings;
+  settings.totalSectors = 100;
+  EXPECT_EQ(explainFailure("ERROR: Specified binary file is not valid",
+                           runOf({"-b" + store, "-c" + other}, settings)),
+            "the files of -b and -c must hold the same number of sectors; the -b file holds 100");
 }
 
 }  // namespace
