@@ -402,6 +402,9 @@ TEST_F(ProgramTest, NoSilentWrongAnswers) {
       {{"-m6", "/home/me/big.bsf"}, 2, true,
        "bubble-finder: \"/home/me/big.bsf\" looks like a path, which the library would read as "
        "the switch /h; a file name goes right behind its switch, as in -c/home/me/big.bsf"},
+      {{"-m6", sample, "-strict"}, 2, true,
+       "bubble-finder: -strict is not an option: the tool's options begin with two dashes, as in "
+       "--strict"},
       {{"-m6", "sample.bsf"}, 1, true,
        "bubble-finder: \"sample.bsf\" is neither a switch of the library nor an option of this "
        "tool; a file name goes right behind its switch, as in -csample.bsf"},

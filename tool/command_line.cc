@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -95,6 +96,20 @@ bool isPathForSwitch(std::string_view entry) {
          kValueIgnored.find(switchLetter(entry)) != std::string_view::npos;
 }
 
+// The tool's option that an argument with one dash too few spells, such as
+// "-format" or "-strict=": the library would read it as a switch of its own
+// ("-f" with its value ignored, "-s"), or "-bubble=3" even as a store file
+// "ubble=3" to write. Empty when it spells none.
+std::string_view optionWithOneDash(std::string_view entry) {
+  if (entry.size() < 3 || entry[0] != '-' || entry[1] == '-') return {};
+  const std::string_view name = entry.substr(0, entry.find('='));
+  for (std::string_view option : {"--format", "--output", "--edges", "--bubble", "--sector",
+                                  "--limit", "--strict", "--quiet", "--help", "--version"}) {
+    if (option.substr(1) == name) return option;
+  }
+  return {};
+}
+
 bool isFileSwitch(std::string_view entry) {
   const char letter = switchLetter(entry);
   return entry.size() == 2 && (letter == 'b' || letter == 'c' || letter == 'w');
@@ -136,6 +151,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         line.error = std::string(arg) + " is followed by \"" + argv[i + 1] +
                      "\": a file name goes right behind its switch, without a blank, as in " +
                      std::string(arg) + argv[i + 1];
+        return line;
+      }
+      if (const std::string_view option = optionWithOneDash(arg); !switchesOnly && !option.empty()) {
+        const std::string_view value = arg.substr(std::min(arg.find('='), arg.size()));
+        line.error = std::string(arg) + " is not an option: the tool's options begin with two " +
+                     "dashes, as in " + std::string(option) + std::string(value);
         return line;
       }
       if (isPathForSwitch(arg)) {

@@ -46,7 +46,8 @@ struct CommandLine {
 // an error: the library would take that argument, a path such as
 // "/tmp/map.bsf" included, for a switch of its own; so is an absolute path
 // in the place of a switch whose value the library ignores ("/tmp/..." is
-// "/t", "/home/..." help).
+// "/t", "/home/..." help), and an option of the tool written with one dash
+// ("-format").
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The letter of a library switch ("-x" or "/x", either case, in lower case),

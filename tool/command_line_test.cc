@@ -120,6 +120,20 @@ TEST(CommandLineTest, AnAbsolutePathInThePlaceOfASwitchIsRefused) {
   }
 }
 
+TEST(CommandLineTest, AToolOptionWithOneDashIsRefused) {
+  EXPECT_EQ(parse({"-m6", "-format", "json"}).error,
+            "-format is not an option: the tool's options begin with two dashes, as in --format");
+  EXPECT_EQ(parse({"-bubble=3"}).error,
+            "-bubble=3 is not an option: the tool's options begin with two dashes, as in "
+            "--bubble=3");
+  EXPECT_EQ(parse({"-strict"}).error.substr(0, 24), "-strict is not an option");
+  // The library's own switches, and anything after "--", pass.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-f"}, {"-formats"}, {"-s"}, {"--", "-strict"}}) {
+    EXPECT_EQ(parse(args).error, "") << args.back();
+  }
+}
+
 TEST(CommandLineTest, OutputDashIsStandardOutput) {
   EXPECT_EQ(parse({"--output", "-"}).options.outputPath, "");
   EXPECT_EQ(parse({"--output=-"}).options.outputPath, "");
