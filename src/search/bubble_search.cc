@@ -71,6 +71,7 @@ void BubbleSearch::searchBubbles(BubbleList& found) {
   for (uint32_t seedIndex = 0; seedIndex < n; ++seedIndex) {
     if (keyCheckStops(*keys)) return;
     const auto seedNumber = static_cast<uint16_t>(seedIndex + 1);
+    console_.seedReached(seedNumber, n, found.size());
     const uint32_t warps = graph_.record(graph_.placeOf(seedNumber)).outCount();
     // A seed that gives no candidates needs no plan.
     if (warps < (singleNeighbourMode ? 1u : 2u)) continue;
