@@ -27,14 +27,14 @@ class Runs {
     for (uint32_t i = 0; i < items.size(); ++i) {
       if (i == 0 || !extends(items[i - 1], items[i])) first_.push_back(i);
       runOf_[i] = static_cast<uint32_t>(first_.size() - 1);
-      sectorCount_[i] = items[i].sectorCount();
-      entranceCount_[i] = items[i].entranceCount();
+      sectorCount_[i] = static_cast<uint32_t>(items[i].sectorCount());
+      entranceCount_[i] = static_cast<uint32_t>(items[i].entranceCount());
     }
     first_.push_back(static_cast<uint32_t>(items.size()));
     // The fewest entrances of each bubble and those after it in its run.
     summaries_.resize(count());
     for (uint32_t run = 0; run < count(); ++run) {
-      size_t fewest = SIZE_MAX;
+      uint32_t fewest = UINT32_MAX;
       for (uint32_t i = end(run); i-- > begin(run);) {
         fewest = std::min(fewest, entranceCount_[i]);
         fewestEntrances_[i] = fewest;
@@ -60,7 +60,7 @@ class Runs {
   uint32_t firstWithAtLeast(uint32_t run, size_t sectors) const {
     const auto at = std::partition_point(sectorCount_.begin() + begin(run),
                                          sectorCount_.begin() + end(run),
-                                         [sectors](size_t count) { return count < sectors; });
+                                         [sectors](uint32_t count) { return count < sectors; });
     return static_cast<uint32_t>(at - sectorCount_.begin());
   }
   // The most sectors of a bubble of the run from `from` on with at most
@@ -87,13 +87,14 @@ class Runs {
   const BubbleList& items_;
   std::vector<uint32_t> runOf_;
   std::vector<uint32_t> first_;
-  // By bubble, apart from the bubbles, for the walks over many runs.
-  std::vector<size_t> sectorCount_;
-  std::vector<size_t> entranceCount_;
-  std::vector<size_t> fewestEntrances_;
+  // By bubble, apart from the bubbles and as small as the list's own
+  // records allow, for the walks over many runs.
+  std::vector<uint32_t> sectorCount_;
+  std::vector<uint32_t> entranceCount_;
+  std::vector<uint32_t> fewestEntrances_;
   struct Summary {
-    size_t longest;
-    size_t fewestEntrances;
+    uint32_t longest;
+    uint32_t fewestEntrances;
   };
   std::vector<Summary> summaries_;
 };
