@@ -85,7 +85,9 @@ std::string BubbleFinder::runSteps(int argc, const char* const* argv, const void
   if (Status s = checkBubbleSettings(settings_); !s.ok()) return s.message();
 
   if (!options.plotDataFile.empty()) {
-    call.plotDataFile = openForReading(options.plotDataFile, false);
+    // Binary, so that the reader's own line-end rules see the file's bytes on
+    // every platform: a Windows text stream would turn CR LF into LF first.
+    call.plotDataFile = openForReading(options.plotDataFile, true);
     if (!call.plotDataFile) return OptionError("", kPlotDataUnopenable);
   }
 

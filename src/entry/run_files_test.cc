@@ -171,6 +171,37 @@ TEST_F(RunFilesTest, ALoaderFailureLeavesTheBinaryFileAsItWas) {
   }
 }
 
+// The plot data file is read as it is on disk on every platform: no C runtime
+// turns CR LF into LF or stops at a Ctrl-Z first. Of CR CR LF only one CR goes,
+// so "(2)" followed by a CR does not end in ")" and is malformed.
+TEST_F(RunFilesTest, PlotDataLineEndsReadAlikeOnEveryPlatform) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"LF", "FM 1\nTO 3\n1 > (2)\n3\n", " "},
+      {"CR LF", "FM 1\r\nTO 3\r\n1 > (2)\r\n3\r\n", " "},
+      {"CR CR LF", "FM 1\r\r\nTO 3\r\r\n1 > (2)\r\r\n3\r\r\n",
+       "ERROR: Malformed plot data"},
+      {"Ctrl-Z", "\x1a\nFM 1\nTO 3\n1 > (2)\n3\n", " "},
+  };
+  // The course's warps 1 to 2 and 2 to 3, as the host would give them.
+  const std::string course = dir.path("course.bin");
+  HostMap host(100);
+  host.warp(1, 2).warp(2, 3);
+  ASSERT_EQ(run({"-u", "-n100", "-b" + course}, host), " ");
+  const std::string plot = dir.path("plot.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(plot, c.text);
+    fs::remove(store);
+    EXPECT_EQ(run({"-u", "-w" + plot, "-b" + store}, HostMap(100)), c.answer);
+    if (*c.answer == ' ') EXPECT_TRUE(readFile(store) == readFile(course));
+  }
+}
+
 TEST_F(RunFilesTest, AMapBelowOneHundredSectorsIsWrittenButNotReadBack) {
   EXPECT_EQ(run({"-n50", "-u", "-b" + store}, HostMap(50)), " ");
   EXPECT_EQ(readFile(store).size(), 16u + 16u * 50u);

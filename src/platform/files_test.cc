@@ -8,7 +8,11 @@
 
 #include "testing/sector_files.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <algorithm>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -34,8 +38,13 @@ class FilesTest : public ::testing::Test {
 };
 
 TEST_F(FilesTest, OpensOnlyExistingFilesExactlyByTheirName) {
-  // Characters a shell would expand are part of the name.
+  // Characters a shell would expand are part of the name (Windows takes no
+  // "*" in a name, but its own "%" signs).
+#if defined(_WIN32)
+  const std::string odd = dir.path("~ $HOME %TEMP%.bin");
+#else
   const std::string odd = dir.path("~ $HOME *.bin");
+#endif
   writeFile(odd, "x");
   EXPECT_NE(openForReading(odd, true), nullptr);
   EXPECT_NE(openForReading(odd, false), nullptr);
@@ -57,7 +66,13 @@ TEST_F(FilesTest, CommitReplacesTheFileAndLeavesNothingElse) {
 }
 
 TEST_F(FilesTest, ReplacesAFileWhoseNameIsAsLongAsAFolderAllows) {
-  const std::string name = dir.path(std::string(255, 'n'));
+#if defined(_WIN32)
+  // A narrow name is also bounded by the length of the whole path.
+  const size_t longest = std::min<size_t>(255, MAX_PATH - 1 - dir.path("").size());
+#else
+  const size_t longest = 255;
+#endif
+  const std::string name = dir.path(std::string(longest, 'n'));
   writeFile(name, "old");
   ASSERT_TRUE(replace(name, "new"));
   EXPECT_EQ(readFile(name), "new");

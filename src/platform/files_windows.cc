@@ -1,30 +1,153 @@
-// Replacing a file on Windows: the new contents go to a file beside the old
-// one, which is moved over it in one step.
+// Replacing a file on Windows: the new contents go to a temporary file in the
+// same folder, which is flushed to disk and then moved over the old one in one
+// step that is itself written through before it returns.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
 namespace bubblefinder {
+namespace {
+
+// The longest path that the narrow C runtime functions take, counted in wide
+// characters as Windows counts it, without the terminating zero.
+constexpr size_t kMaxPath = MAX_PATH - 1;
+// The part of the file's own name that a temporary keeps, at most.
+constexpr size_t kMaxTemporaryStem = 200;
+// Attributes of the old file that the new one takes over; read-only never
+// occurs, as a read-only file is refused.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The code page in which the C runtime's narrow functions read file names:
+// the ANSI code page, or the OEM one once the process has asked for it.
+UINT fileNameCodePage() { return AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
+
+std::optional<std::wstring> toWide(const std::string& name) {
+  if (name.empty()) return std::wstring();
+  const int size = static_cast<int>(name.size());
+  const int length = MultiByteToWideChar(fileNameCodePage(), 0, name.data(), size, nullptr, 0);
+  if (length <= 0) return std::nullopt;
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(fileNameCodePage(), 0, name.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::optional<std::string> toNarrow(const std::wstring& name) {
+  if (name.empty()) return std::string();
+  const int size = static_cast<int>(name.size());
+  const int length =
+      WideCharToMultiByte(fileNameCodePage(), 0, name.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::nullopt;
+  std::string narrow(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(fileNameCodePage(), 0, name.data(), size, narrow.data(), length, nullptr,
+                      nullptr);
+  return narrow;
+}
+
+// What stands under the name to be replaced.
+struct Existing {
+  bool refused = false;
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+};
+
+// Opens the old file for writing without changing it, which refuses exactly
+// what opening it for writing would refuse (a read-only file, a folder, a
+// file that another program holds against writing, one the user may not
+// write), and takes only a file on disk, no device.
+Existing inspect(const std::wstring& target) {
+  const HANDLE file =
+      CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return {error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND, FILE_ATTRIBUTE_NORMAL};
+  }
+  Existing existing;
+  BY_HANDLE_FILE_INFORMATION info{};
+  // The read-only attribute refuses writing even where the file system would
+  // let this user write (an administrator, or wine's superuser).
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    existing.refused = true;
+  } else if ((info.dwFileAttributes & kKeptAttributes) != 0) {
+    existing.attributes = info.dwFileAttributes & kKeptAttributes;
+  }
+  CloseHandle(file);
+  return existing;
+}
+
+}  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& path) : target_(path) {
-  temporary_ = path + ".new";
-  stream_ = std::fopen(temporary_.c_str(), "wb");
-  if (stream_ != nullptr) std::setvbuf(stream_, nullptr, _IOFBF, kFileStreamBuffer);
+  const std::optional<std::wstring> target = toWide(path);
+  if (!target || target->empty()) return;
+  const Existing existing = inspect(*target);
+  if (existing.refused) return;
+
+  // The temporary's name is the file's own, shortened (in whole characters)
+  // so that the additions still fit the longest path a narrow name may have.
+  const size_t slash = target->find_last_of(L"\\/:");
+  const size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+  const std::wstring folder = target->substr(0, nameStart);
+  const std::wstring name = target->substr(nameStart);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring suffix =
+        L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(attempt) + L".tmp";
+    if (folder.size() + suffix.size() >= kMaxPath) return;
+    const size_t stem = std::min({name.size(), kMaxTemporaryStem, kMaxPath - folder.size() - suffix.size()});
+    const std::wstring candidate = folder + name.substr(0, stem) + suffix;
+    const std::optional<std::string> narrow = toNarrow(candidate);
+    if (!narrow) return;
+    const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, existing.attributes, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return;
+    }
+    // From here the descriptor owns the handle, and the stream the descriptor.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd == -1) {
+      CloseHandle(file);
+      DeleteFileW(candidate.c_str());
+      return;
+    }
+    stream_ = _fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+      _close(fd);
+      DeleteFileW(candidate.c_str());
+      return;
+    }
+    temporary_ = *narrow;
+    std::setvbuf(stream_, nullptr, _IOFBF, kFileStreamBuffer);
+    return;
+  }
 }
 
 bool ReplacingFile::commit() {
   if (stream_ == nullptr) return false;
-  const bool written = std::fflush(stream_) == 0 && _commit(_fileno(stream_)) == 0;
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream_)));
+  const bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0 &&
+                       FlushFileBuffers(file) != 0;
   const bool closed = std::fclose(stream_) == 0;
   stream_ = nullptr;
-  if (written && closed &&
-      MoveFileExA(temporary_.c_str(), target_.c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    temporary_.clear();
-    return true;
+  if (written && closed) {
+    const std::optional<std::wstring> from = toWide(temporary_);
+    const std::optional<std::wstring> to = toWide(target_);
+    if (from && to &&
+        MoveFileExW(from->c_str(), to->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      temporary_.clear();
+      return true;
+    }
   }
   discard();
   return false;
 }
+
 }  // namespace bubblefinder

@@ -1,0 +1,102 @@
+// What replacing a file means on Windows beyond the common tests: the file
+// attributes and sharing of Windows, its devices, and names in the ANSI code
+// page.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/files.h"
+#include "testing/sector_files.h"
+
+namespace bubblefinder {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::writeFile;
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+class FilesWindowsTest : public ::testing::Test {
+ protected:
+  bool replace(const std::string& name, const std::string& text) {
+    ReplacingFile file(name);
+    if (file.stream() == nullptr) return false;
+    std::fputs(text.c_str(), file.stream());
+    return file.commit();
+  }
+
+  testing::ScratchDirectory dir;
+  const std::string store = dir.path("store.bin");
+};
+
+TEST_F(FilesWindowsTest, RefusesAReadOnlyFile) {
+  writeFile(store, "old");
+  ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(replace(store, "new"));
+  SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(readFile(store), "old");
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
+}
+
+TEST_F(FilesWindowsTest, RefusesADevice) {
+  EXPECT_FALSE(replace("NUL", "data"));
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+// Another program holds the file open and lets nobody delete or rename it:
+// the new version cannot take its place, and nothing is left of it.
+TEST_F(FilesWindowsTest, AFileHeldByAnotherProgramKeepsItsContents) {
+  writeFile(store, "old");
+  const Handle held(CreateFileA(store.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(replace(store, "new"));
+  EXPECT_EQ(readFile(store), "old");
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
+}
+
+TEST_F(FilesWindowsTest, TheNewFileKeepsTheOldAttributes) {
+  writeFile(store, "old");
+  ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(replace(store, "new"));
+  EXPECT_EQ(readFile(store), "new");
+  EXPECT_EQ(GetFileAttributesA(store.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+            DWORD{FILE_ATTRIBUTE_HIDDEN});
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
+}
+
+// A name is the host's 8-bit string in the ANSI code page, the way the C
+// runtime's fopen takes it; the replaced file is the one fopen finds.
+TEST_F(FilesWindowsTest, ANameBeyondAsciiIsTheOneTheRuntimeOpens) {
+  const std::string name = dir.path("caf\xe9 \xa7.bin");
+  writeFile(name, "old");
+  ASSERT_TRUE(replace(name, "new"));
+  const FileHandle file = openForReading(name, true);
+  ASSERT_NE(file, nullptr);
+  char text[8] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text, file.get()), 3u);
+  EXPECT_EQ(std::string(text), "new");
+  EXPECT_EQ(dir.entries().size(), 1u);
+}
+
+TEST_F(FilesWindowsTest, BothKindsOfSlashNameTheFolder) {
+  fs::create_directory(dir.path("sub"));
+  const std::string name = dir.root().string() + "/sub\\store.bin";
+  writeFile(name, "old");
+  ASSERT_TRUE(replace(name, "new"));
+  EXPECT_EQ(readFile(name), "new");
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"sub"});
+}
+
+}  // namespace
+}  // namespace bubblefinder
