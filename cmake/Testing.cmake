@@ -18,15 +18,23 @@ else()
 endif()
 
 # Registers the GoogleTest program `target` with CTest; PROPERTIES are test
-# properties for each of its tests.
+# properties for each of its tests. EACH_TEST_ALONE keeps one process per
+# test also under wine, for tests that must start from the library's load.
 function(bubblefinder_add_gtest target)
-  if(CMAKE_CROSSCOMPILING)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" PROPERTIES)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "EACH_TEST_ALONE" "" PROPERTIES)
+  set(properties)
+  if(arg_PROPERTIES)
+    set(properties PROPERTIES ${arg_PROPERTIES})
+  endif()
+  if(CMAKE_CROSSCOMPILING AND arg_EACH_TEST_ALONE)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
+                         ${properties})
+  elseif(CMAKE_CROSSCOMPILING)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
     if(arg_PROPERTIES)
-      set_tests_properties(${target} PROPERTIES ${arg_PROPERTIES})
+      set_tests_properties(${target} ${properties})
     endif()
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${ARGN})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${properties})
   endif()
 endfunction()

@@ -10,7 +10,8 @@ set(CMAKE_CXX_COMPILER ${BUBBLEFINDER_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${BUBBLEFINDER_MINGW_TRIPLET}-windres)
 set(CMAKE_OBJDUMP ${BUBBLEFINDER_MINGW_TRIPLET}-objdump)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${BUBBLEFINDER_MINGW_TRIPLET})
+# Appended, so that a consumer can add the root of an installed package.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${BUBBLEFINDER_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -21,7 +22,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "${bubblefinder_static_runtime}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${bubblefinder_static_runtime}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${bubblefinder_static_runtime}")
 
-# Tests and test discovery run the Windows programs through wine, in a wine
-# prefix of this build's own.
-set(CMAKE_CROSSCOMPILING_EMULATOR
-  ${CMAKE_CURRENT_LIST_DIR}/wine-run ${BUBBLEFINDER_WINE_ARCH} ${CMAKE_BINARY_DIR}/wine-prefix)
+# Tests and test discovery run the Windows programs through wine (one
+# program name: test discovery takes no emulator arguments).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run-${BUBBLEFINDER_WINE_ARCH})

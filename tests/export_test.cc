@@ -28,6 +28,9 @@ std::string call(std::vector<std::string> switches, const HostMap& host) {
 }
 
 TEST(ExportTest, OnlyTheEntryFunctionIsExported) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a DLL's export table is checked by the test windows.dll_tables";
+#endif
   const std::string command = std::string("nm -D --defined-only ") + BUBBLEFINDER_LIBRARY_PATH;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace bubblefinder {
 namespace {
@@ -102,11 +103,15 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(path) {
     if (folder.size() + suffix.size() >= kMaxPath) return;
     const size_t stem = std::min({name.size(), kMaxTemporaryStem, kMaxPath - folder.size() - suffix.size()});
     const std::wstring candidate = folder + name.substr(0, stem) + suffix;
-    const std::optional<std::string> narrow = toNarrow(candidate);
+    std::optional<std::string> narrow = toNarrow(candidate);
     if (!narrow) return;
+    // The name is in place before the file exists and nothing allocates
+    // after it: a constructor that threw would leave the file behind.
+    temporary_ = std::move(*narrow);
     const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_NEW, existing.attributes, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
+      temporary_.clear();
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       return;
@@ -115,16 +120,15 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(path) {
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (fd == -1) {
       CloseHandle(file);
-      DeleteFileW(candidate.c_str());
+      discard();
       return;
     }
     stream_ = _fdopen(fd, "wb");
     if (stream_ == nullptr) {
       _close(fd);
-      DeleteFileW(candidate.c_str());
+      discard();
       return;
     }
-    temporary_ = *narrow;
     std::setvbuf(stream_, nullptr, _IOFBF, kFileStreamBuffer);
     return;
   }
