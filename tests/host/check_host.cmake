@@ -15,7 +15,6 @@ function(run_or_fail)
     list(JOIN ARGV " " command)
     message(FATAL_ERROR "failed (${status}): ${command}\n${output}${errors}")
   endif()
-  set(output "${output}" PARENT_SCOPE)
 endfunction()
 
 if(REFERENCE AND NOT EXISTS "${REFERENCE}/results.txt")
@@ -31,8 +30,13 @@ file(COPY_FILE "${SAMPLE}" "${WORK_DIR}/sample.bsf")
 file(COPY_FILE "${SAMPLE}" "${WORK_DIR}/store.bsf")
 separate_arguments(emulator NATIVE_COMMAND "${EMULATOR}")
 run_or_fail(${emulator} "${GENERATOR}" --sectors 3000 --seed 7 --output generated.bsf)
-run_or_fail(${emulator} "${HOST}" "${LIBRARY}" calls.txt results.txt)
-file(WRITE "${WORK_DIR}/console.txt" "${output}")
+# Straight into a file: an output variable would have its CR LF made LF.
+execute_process(COMMAND ${emulator} "${HOST}" "${LIBRARY}" calls.txt results.txt
+                WORKING_DIRECTORY "${WORK_DIR}" OUTPUT_FILE "${WORK_DIR}/console.txt"
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the host failed (${status})")
+endif()
 
 if(NOT REFERENCE)
   return()
