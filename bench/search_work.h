@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "entry/settings.h"
+#include "base/settings.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder::bench {

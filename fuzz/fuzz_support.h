@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/settings.h"
 #include "entry/bubble_finder.h"
-#include "entry/settings.h"
 #include "platform/console.h"
 #include "reliability_support.h"
 #include "scratch_files.h"

@@ -1,8 +1,11 @@
 // Tests of the shared library as a host sees it: the one exported symbol and
 // whole calls through the C function. Each test runs in a process of its own
 // (one per test case under CTest), so every test starts from the defaults.
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +83,58 @@ TEST(ExportTest, ArgcZeroRunsWithTheSettingsInForce) {
   std::vector<char> buffer(1024);
   findPELKOBubbles(0, nullptr, pathMap().data(), buffer.data());
   EXPECT_STREQ(buffer.data(), " 7:6:6:5:4:3:2:1:10:11;7:10:10:1:2:3:4:5:6:7;");
+}
+
+// A map of the highest sector numbers (five digits) with many small pockets
+// along short rings, from a fixed seed.
+HostMap pocketedMap(uint32_t seed) {
+  HostMap host(BUBBLEFINDER_MAX_SECTORS);
+  std::mt19937 random(seed);
+  std::vector<int> links(BUBBLEFINDER_MAX_SECTORS + 1, 0);
+  for (uint32_t s = 60001; s < BUBBLEFINDER_MAX_SECTORS; ++s) {
+    const uint32_t to = std::min<uint32_t>(s + 1 + random() % 12, BUBBLEFINDER_MAX_SECTORS);
+    if (links[s] < 3 && links[to] < 3 && random() % 4 != 0) {
+      host.link(s, to);
+      ++links[s];
+      ++links[to];
+    }
+  }
+  return host;
+}
+
+// The bound a host computes before the call holds for the longest results
+// the settings allow: many bubbles, large ones, five-digit sector numbers.
+TEST(ExportTest, TheResultFitsTheBufferSizeTheHostComputes) {
+  struct Case {
+    unsigned maxBubbles, maxSectors, maxEntrances, minSectors;
+    char first;  // of the text: ' ' for a result, 'E' for a message
+  };
+  const Case cases[] = {
+      {1024, 50, 1, 5, ' '}, {100000, 1000, 50, 2, ' '}, {20, 4000, 50, 2, ' '},
+      {3, 6, 2, 2, ' '},     {1, 3, 1, 2, ' '},          {1, 2, 1, 2, 'E'},
+  };
+  const HostMap host = pocketedMap(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.maxBubbles) + " " + std::to_string(c.maxSectors) + " " +
+                 std::to_string(c.maxEntrances));
+    const unsigned long long bound =
+        BUBBLEFINDER_RESULT_BUFFER_SIZE(c.maxBubbles, c.maxSectors, c.maxEntrances);
+    constexpr size_t kGuard = 4096;
+    std::vector<char> buffer(static_cast<size_t>(bound) + kGuard, '\x7f');
+    std::vector<std::string> switches = {
+        "-n65535", "-r" + std::to_string(c.maxBubbles), "-x" + std::to_string(c.maxSectors),
+        "-e" + std::to_string(c.maxEntrances), "-m" + std::to_string(c.minSectors)};
+    std::vector<char*> argv = {switches[0].data()};
+    for (std::string& s : switches) argv.push_back(s.data());
+    findPELKOBubbles(static_cast<int>(argv.size()), argv.data(), host.data(), buffer.data());
+    const size_t used = std::strlen(buffer.data()) + 1;
+    EXPECT_LE(used, bound);
+    EXPECT_EQ(buffer[0], c.first) << std::string(buffer.data(), 80);
+    EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(bound), buffer.end(),
+                            [](char b) { return b == '\x7f'; }));
+    EXPECT_LE(static_cast<size_t>(std::count(buffer.begin(), buffer.begin() + used, ';')),
+              c.maxBubbles);
+  }
 }
 
 }  // namespace

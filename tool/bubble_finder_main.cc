@@ -11,18 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "bubblefinder/bubblefinder.h"
 #include "command_line.h"
 #include "dot_graph.h"
 #include "edge_list.h"
 #include "entry/bubble_finder.h"
-#include "entry/messages.h"
 #include "graphviz.h"
 #include "json_format.h"
 #include "line_ending_console.h"
 #include "platform/console.h"
 #include "result_text.h"
 #include "table_format.h"
+#include "terminal_guard.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -144,6 +145,8 @@ int run(int argc, char** argv) {
     records.resize(size_t{EdgeList::kMaxSector} * BUBBLEFINDER_HOST_RECORD_SIZE);
   }
 
+  // The search holds the terminal in single-key mode; ^C must not leave it so.
+  const TerminalGuard terminal;
   // Progress stays off standard output unless that is a terminal, so that
   // redirected output holds the result alone.
   StdioConsole console(isatty(STDOUT_FILENO) ? stdout : stderr);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/settings.h"
+#include "base/settings.h"
 #include "result_text.h"
 
 namespace bubblefinder::tools {

@@ -15,13 +15,28 @@
  *   message. Every message but "Out of Memory" begins with "ERROR: ".
  * - Nothing is locked. The search settings and the sector map live for the
  *   whole process and are shared by all calls: make one call at a time.
- * - Settings given by switches persist for the rest of the process, also
- *   when the call that gave them failed. There is no configuration file and
- *   no environment variable.
+ * - What persists from call to call: every setting a switch gave stays in
+ *   force for the rest of the process, also when the call that gave it
+ *   failed (a rejected value included). The four flags -t, -a, -f and -g can
+ *   only be switched on: once given, every later call of the process runs
+ *   with them. The number of sectors a binary sector file header sets (-b or
+ *   -c) stays in force too, until a switch or another header changes it.
+ *   There is no configuration file and no environment variable.
+ * - argv is never written, nor are the strings it points to; the host's
+ *   sector records are never written either.
  * - While it runs, the library writes progress counters and at most one
  *   warning to the process's standard output, and a press of the space bar on
  *   the controlling terminal stops the search early (what was found until then
- *   is still reported). Input that is not a terminal is never read.
+ *   is still reported). Input that is not a terminal is never read. Output
+ *   into a closed standard output, or a pipe nobody reads, is lost without
+ *   harm. The library installs no signal handler; a host that is stopped and
+ *   resumed during a search gets its key check back.
+ * - A binary sector file named by -b is a store: read if it is there,
+ *   written back with everything the call loaded. A store that is there but
+ *   cannot be read ends the call ("ERROR: Error writing to binary sector
+ *   file") and stays as it was; calls of several processes rewriting stores
+ *   in one folder take turns; a store of fewer than 100 sectors is never
+ *   written. See README.md for what a rewrite keeps and what it risks.
  *
  * Result text
  * -----------
@@ -74,14 +89,51 @@ extern "C" {
  *                        of sectors is skipped silently.
  * Every other byte is the host's own and is never read. The array is never
  * written. Every sector the records cover is marked explored.
+ *
+ * How many records to pass: one for every sector from 1 to the number of
+ * sectors in force once the switches and the file headers of the call have
+ * been read. A call that names a file (-b or -c) can raise that number to
+ * whatever the file's header says, up to BUBBLEFINDER_MAX_SECTORS, and the
+ * records are then read that far: pass BUBBLEFINDER_MAX_SECTORS records
+ * whenever a call names a file (or at least as many as any file it may name
+ * holds). Records beyond the host's own sectors should have warpCount 0:
+ * those sectors then get no warps from the host, keep what the files give
+ * them, and are marked explored like every sector the records cover.
  */
 #define BUBBLEFINDER_HOST_RECORD_SIZE 108
 #define BUBBLEFINDER_HOST_WARP_COUNT_OFFSET 39
 #define BUBBLEFINDER_HOST_WARPS_OFFSET 40
 
+/* The most sectors a map can have, and so the most records a call reads. */
+#define BUBBLEFINDER_MAX_SECTORS 65535
+
 /* Every message fits, with its terminating zero, in this many bytes as long
  * as each argument is at most 257 characters. */
 #define BUBBLEFINDER_MESSAGE_BUFFER_SIZE 1024
+
+/*
+ * BUBBLEFINDER_RESULT_BUFFER_SIZE(maxBubbles, maxSectors, maxEntrances): a
+ * size of resultBuffer, in bytes, that every outcome of a call fits (result
+ * text or message, terminating zero included), computed from the settings in
+ * force during the call: -r (1024 unless changed), -x (50) and -e (1); the
+ * values persist from earlier calls unless this call gives the switch.
+ *
+ * Derived from the result text: one space, then at most maxBubbles bubble
+ * texts (no more bubbles are kept), each N:S1:...:Sk; (N and S1 written a
+ * second time for a bubble of one entrance) with k at most maxSectors +
+ * maxEntrances sectors, every number at most five digits and one separator:
+ * at most 6 * (k + 2) characters per bubble. Never below the message size.
+ * The arguments are taken as unsigned numbers; the result is an unsigned
+ * long long (about 330 KB with the defaults).
+ */
+#define BUBBLEFINDER_RESULT_TEXT_SIZE(maxBubbles, maxSectors, maxEntrances)      \
+  (2ULL + 6ULL * (unsigned long long)(maxBubbles) *                            \
+              ((unsigned long long)(maxSectors) + (unsigned long long)(maxEntrances) + 2ULL))
+#define BUBBLEFINDER_RESULT_BUFFER_SIZE(maxBubbles, maxSectors, maxEntrances)       \
+  (BUBBLEFINDER_RESULT_TEXT_SIZE(maxBubbles, maxSectors, maxEntrances) >             \
+           BUBBLEFINDER_MESSAGE_BUFFER_SIZE                                          \
+       ? BUBBLEFINDER_RESULT_TEXT_SIZE(maxBubbles, maxSectors, maxEntrances)         \
+       : (unsigned long long)BUBBLEFINDER_MESSAGE_BUFFER_SIZE)
 
 /*
  * Runs the switches in argv[1..argc-1], loads the named files and the host's
@@ -91,12 +143,15 @@ extern "C" {
  * What the caller must respect (the library cannot check it):
  * - hostSectors holds one record for every sector from 1 to the number of
  *   sectors in force after the switches and any binary file header of this
- *   call (1000 unless changed; a header can change it for the rest of the
- *   process). A null hostSectors is taken as records that hold no warps.
- * - resultBuffer has room for the whole result text and its terminating zero;
- *   the text grows with the number of bubbles found. A null resultBuffer
- *   receives nothing.
- * - argc is at most 65,535 and no other call runs at the same time.
+ *   call (1000 unless changed); with a file switch, pass
+ *   BUBBLEFINDER_MAX_SECTORS records (see the record above). A null
+ *   hostSectors is taken as records that hold no warps.
+ * - resultBuffer has room for BUBBLEFINDER_RESULT_BUFFER_SIZE(maxBubbles,
+ *   maxSectors, maxEntrances) bytes for the settings in force during the
+ *   call; BUBBLEFINDER_MESSAGE_BUFFER_SIZE bytes hold any message but not
+ *   every result. A null resultBuffer receives nothing.
+ * - Each argument is at most 257 characters, argc is at most 65,535, and no
+ *   other call runs at the same time, from any thread.
  * - argc of 1 shows help; argc of 0 or below reads no switch and runs with
  *   the settings in force.
  */

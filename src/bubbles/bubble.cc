@@ -76,18 +76,6 @@ bool Bubble::covers(const Bubble& other) const {
   return entranceCount_ <= other.entranceCount_;
 }
 
-bool Bubble::hasOneWayEntry(const SectorMap& map) const {
-  if (outsideEntry_ == 0) return false;
-  for (size_t i = 1; i < sectorCount_; ++i) {
-    const uint16_t sector = lists_[i];
-    if (entranceCount_ != 0 && isEntrance(sector)) continue;
-    for (const WarpEntry& warp : map.sector(sector).inWarps()) {
-      if (warp.oneWay != 0 && !contains(warp.sector)) return true;
-    }
-  }
-  return false;
-}
-
 void Bubble::appendText(std::string& out) const {
   const size_t start = out.size();
   out += std::to_string(sectorCount_ - entranceCount_);

@@ -9,8 +9,6 @@
 #include <span>
 #include <string>
 
-#include "sectors/sector_map.h"
-
 namespace bubblefinder {
 
 // The bounds that every bubble of one search obeys, and how its arrays are
@@ -29,7 +27,6 @@ struct BubbleLimits {
 // REQUIRES: the limits outlive the bubble.
 class Bubble {
  public:
-  explicit Bubble(const BubbleLimits& limits);
   // A bubble recorded by the search, with the given contents as they stand.
   Bubble(const BubbleLimits& limits, std::span<const uint16_t> sectors,
          std::span<const uint16_t> entrances, size_t oneWayExitCount, uint8_t outsideEntry);
@@ -41,6 +38,24 @@ class Bubble {
   Bubble& operator=(Bubble&& other) noexcept = default;
   ~Bubble() = default;
 
+  // Same counts, same flag: what equals() compares but the sectors.
+  bool sameCountsAs(const Bubble& other) const;
+  // "N:S1:S1:S2:...:Sk;" with one entrance, "N:S1:S2:...:Sk;" otherwise.
+  void appendText(std::string& out) const;
+
+  std::span<const uint16_t> sectors() const { return {lists_.get(), sectorCount_}; }
+  std::span<const uint16_t> entrances() const {
+    return {lists_.get() + sectorRoom_, entranceCount_};
+  }
+  size_t sectorCount() const { return sectorCount_; }
+  size_t entranceCount() const { return entranceCount_; }
+  size_t oneWayExitCount() const { return oneWayExitCount_; }
+  uint8_t outsideEntry() const { return outsideEntry_; }
+
+  // Test-only: the operations below build a bubble piece by piece and
+  // compare bubbles, for the tests. The search records each bubble whole
+  // through the constructor above.
+  explicit Bubble(const BubbleLimits& limits);
   // False, with the bubble unchanged, when the limit would be passed.
   // There is no duplicate test; callers test contains() first.
   bool addSector(uint16_t sector);
@@ -53,26 +68,10 @@ class Bubble {
   bool isEntrance(uint16_t sector) const;
   // Same counts, same flag, same sectors in the same order.
   bool equals(const Bubble& other) const;
-  // The part of equals() that leaves the sectors out.
-  bool sameCountsAs(const Bubble& other) const;
   // At least as many sectors, every sector of `other`, no more entrances.
   bool covers(const Bubble& other) const;
-  // Whether a one-way warp from outside leads into a sector that is neither
-  // the seed nor an entrance. Only bubbles marked with an outside entry can.
-  bool hasOneWayEntry(const SectorMap& map) const;
-
-  // "N:S1:S1:S2:...:Sk;" with one entrance, "N:S1:S2:...:Sk;" otherwise.
+  // appendText() into a string of its own.
   std::string toText() const;
-  void appendText(std::string& out) const;
-
-  std::span<const uint16_t> sectors() const { return {lists_.get(), sectorCount_}; }
-  std::span<const uint16_t> entrances() const {
-    return {lists_.get() + sectorRoom_, entranceCount_};
-  }
-  size_t sectorCount() const { return sectorCount_; }
-  size_t entranceCount() const { return entranceCount_; }
-  size_t oneWayExitCount() const { return oneWayExitCount_; }
-  uint8_t outsideEntry() const { return outsideEntry_; }
 
  private:
   // Moves the lists into a block with room for `sectorRoom` sectors and

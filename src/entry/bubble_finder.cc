@@ -1,12 +1,13 @@
 #include "entry/bubble_finder.h"
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <optional>
 
+#include "base/messages.h"
+#include "base/status.h"
 #include "bubbles/bubble_list.h"
-#include "entry/messages.h"
-#include "entry/status.h"
 #include "entry/switches.h"
 #include "platform/files.h"
 #include "search/bubble_search.h"
@@ -16,16 +17,28 @@
 #include "sectors/plot_data.h"
 
 namespace bubblefinder {
-namespace {
 
 // The streams and options of one call; everything closes when it goes. The
-// "-b" file stays open for reading only once its header has passed.
-struct CallState {
+// "-b" file stays open for reading only once its header has passed; its lock
+// goes last, once the new store is in place.
+struct BubbleFinder::Call {
+  std::unique_ptr<StoreLock> storeLock;
   RunOptions options;
   FileHandle binaryFile;
   FileHandle sectorDataFile;
   FileHandle plotDataFile;
 };
+
+namespace {
+
+// Reads one source into the map, if it is open, and closes it.
+template <typename Reader>
+Status loadAndClose(FileHandle& file, Reader read) {
+  if (!file) return Status();
+  Status loaded = read(file.get());
+  file.reset();
+  return loaded;
+}
 
 }  // namespace
 
@@ -43,89 +56,112 @@ std::string BubbleFinder::run(int argc, const char* const* argv, const void* hos
 }
 
 std::string BubbleFinder::runSteps(int argc, const char* const* argv, const void* hostSectors) {
-  CallState call;
+  Call call;
   if (argc == 1) return OptionError("", kHelpShown);
   if (Status s = applySwitches(argc, argv, settings_, call.options); !s.ok()) return s.message();
-  const RunOptions& options = call.options;
+  if (Status s = openFilesAndReadHeaders(call); !s.ok()) return s.message();
+  if (Status s = checkBubbleSettings(settings_); !s.ok()) return s.message();
+  if (Status s = openPlotData(call); !s.ok()) return s.message();
+  if (Status s = loadMap(call, hostSectors); !s.ok()) return s.message();
+  if (Status s = saveStore(call); !s.ok()) return s.message();
+  if (!call.options.searchEnabled) return " ";
+  return searchMap();
+}
 
+Status BubbleFinder::adoptSectorCount(uint16_t count) {
+  if (count == settings_.totalSectors) return Status();
+  settings_.totalSectors = count;
+  if (!map_.resize(count)) return Status::failure(OutOfMemory());
+  return Status();
+}
+
+Status BubbleFinder::openFilesAndReadHeaders(Call& call) {
+  const RunOptions& options = call.options;
   if (!options.sectorDataFile.empty()) {
     call.sectorDataFile = openForReading(options.sectorDataFile, true);
-    if (!call.sectorDataFile) return OptionError(options.sectorDataFile, kBadSectorDataFilename);
+    if (!call.sectorDataFile) {
+      return Status::failure(OptionError(options.sectorDataFile, kBadSectorDataFilename));
+    }
   }
-
-  // A header may re-size the map to its own sector count, for this call and
-  // every later one.
-  auto adoptSectorCount = [this](uint16_t count) -> std::optional<std::string> {
-    if (count == settings_.totalSectors) return std::nullopt;
-    settings_.totalSectors = count;
-    if (!map_.resize(count)) return OutOfMemory();
-    return std::nullopt;
-  };
-
-  const bool writeBinaryFile = !options.binarySectorFile.empty();
-  if (writeBinaryFile) {
-    call.binaryFile = openForReading(options.binarySectorFile, true);
+  const Status notValid = Status::failure(FileError(kBinaryFileNotValid));
+  if (!options.binarySectorFile.empty()) {
+    // Runs rewriting the same store take turns from here to the rename, so
+    // that none of them writes back a store that misses another's warps.
+    call.storeLock = std::make_unique<StoreLock>(options.binarySectorFile);
+    OpenedFile store = openExisting(options.binarySectorFile, true);
+    // Only a store that is not there yet is made from the other sources; one
+    // that is there but cannot be read would be wiped by the rewrite.
+    if (store.failure == OpenFailure::kRefused) {
+      return Status::failure(FileError(kErrorWritingBinaryFile));
+    }
+    call.binaryFile = std::move(store.file);
     if (call.binaryFile) {
       const std::optional<uint16_t> count = readBinaryHeader(call.binaryFile.get());
-      if (!count || *count < kMinFileSectors) return FileError(kBinaryFileNotValid);
-      if (auto failure = adoptSectorCount(*count)) return *failure;
+      if (!count || *count < kMinFileSectors) return notValid;
+      if (Status s = adoptSectorCount(*count); !s.ok()) return s;
     }
   }
   if (call.sectorDataFile) {
+    // With a store read, the sector data must have its sector count; alone,
+    // its header sets the count as a store's would.
     const std::optional<uint16_t> count = readBinaryHeader(call.sectorDataFile.get());
-    if (!count) return FileError(kBinaryFileNotValid);
-    if (call.binaryFile) {
-      if (*count != settings_.totalSectors) return FileError(kBinaryFileNotValid);
-    } else {
-      if (*count < kMinFileSectors) return FileError(kBinaryFileNotValid);
-      if (auto failure = adoptSectorCount(*count)) return *failure;
-    }
+    if (!count) return notValid;
+    if (call.binaryFile) return *count == settings_.totalSectors ? Status() : notValid;
+    if (*count < kMinFileSectors) return notValid;
+    return adoptSectorCount(*count);
   }
+  return Status();
+}
 
-  if (Status s = checkBubbleSettings(settings_); !s.ok()) return s.message();
+Status BubbleFinder::openPlotData(Call& call) {
+  if (call.options.plotDataFile.empty()) return Status();
+  // Binary, so that the reader's own line-end rules see the file's bytes on
+  // every platform: a Windows text stream would turn CR LF into LF first.
+  call.plotDataFile = openForReading(call.options.plotDataFile, true);
+  if (!call.plotDataFile) return Status::failure(OptionError("", kPlotDataUnopenable));
+  return Status();
+}
 
-  if (!options.plotDataFile.empty()) {
-    // Binary, so that the reader's own line-end rules see the file's bytes on
-    // every platform: a Windows text stream would turn CR LF into LF first.
-    call.plotDataFile = openForReading(options.plotDataFile, true);
-    if (!call.plotDataFile) return OptionError("", kPlotDataUnopenable);
-  }
-
+Status BubbleFinder::loadMap(Call& call, const void* hostSectors) {
   const uint16_t totalSectors = settings_.totalSectors;
-  if (!map_.resize(totalSectors)) return OutOfMemory();
+  if (!map_.resize(totalSectors)) return Status::failure(OutOfMemory());
+  auto readSectorFile = [&](std::FILE* file) {
+    return readBinarySectorFile(map_, file, totalSectors, *console_);
+  };
+  if (Status s = loadAndClose(call.binaryFile, readSectorFile); !s.ok()) return s;
+  if (Status s = loadAndClose(call.sectorDataFile, readSectorFile); !s.ok()) return s;
+  if (Status s = loadAndClose(call.plotDataFile,
+                              [&](std::FILE* file) {
+                                return readPlotData(map_, file, totalSectors, *console_);
+                              });
+      !s.ok()) {
+    return s;
+  }
+  return importHostSectors(map_, hostSectors, totalSectors);
+}
 
-  if (call.binaryFile) {
-    Status s = readBinarySectorFile(map_, call.binaryFile.get(), totalSectors, *console_);
-    call.binaryFile.reset();
-    if (!s.ok()) return s.message();
+Status BubbleFinder::saveStore(Call& call) {
+  if (call.options.binarySectorFile.empty()) return Status();
+  const uint16_t totalSectors = settings_.totalSectors;
+  const Status notWritten = Status::failure(FileError(kErrorWritingBinaryFile));
+  // A store of fewer sectors than a store must hold would be refused by
+  // every later read: it is not written, and the old one stays.
+  if (totalSectors < kMinFileSectors) return notWritten;
+  // The new file replaces the old one only once it is complete, so a failed
+  // write never cuts the user's store short.
+  ReplacingFile out(call.options.binarySectorFile, call.storeLock.get());
+  if (out.stream() == nullptr) return notWritten;
+  if (Status s = writeBinarySectorFile(map_, out.stream(), totalSectors, *console_); !s.ok()) {
+    return s;
   }
-  if (call.sectorDataFile) {
-    Status s = readBinarySectorFile(map_, call.sectorDataFile.get(), totalSectors, *console_);
-    call.sectorDataFile.reset();
-    if (!s.ok()) return s.message();
-  }
-  if (call.plotDataFile) {
-    Status s = readPlotData(map_, call.plotDataFile.get(), totalSectors, *console_);
-    call.plotDataFile.reset();
-    if (!s.ok()) return s.message();
-  }
-  if (Status s = importHostSectors(map_, hostSectors, totalSectors); !s.ok()) return s.message();
+  return out.commit() ? Status() : notWritten;
+}
 
-  if (writeBinaryFile) {
-    // The new file replaces the old one only once it is complete, so a
-    // failed write never cuts the user's store short.
-    ReplacingFile out(options.binarySectorFile);
-    if (out.stream() == nullptr) return FileError(kErrorWritingBinaryFile);
-    Status s = writeBinarySectorFile(map_, out.stream(), totalSectors, *console_);
-    if (!s.ok()) return s.message();
-    if (!out.commit()) return FileError(kErrorWritingBinaryFile);
-  }
-
-  if (!options.searchEnabled) return " ";
+std::string BubbleFinder::searchMap() {
   const BubbleLimits limits = bubbleLimits(settings_);
   BubbleList found(settings_.maxBubbles);
   BubbleList filtered(settings_.maxBubbles);
-  markOneWayWarps(map_, totalSectors);
+  markOneWayWarps(map_, settings_.totalSectors);
   BubbleSearch(map_, settings_, limits, *console_).searchBubbles(found);
   found.filterInto(filtered);
   return filtered.resultText();

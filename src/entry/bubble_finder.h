@@ -3,9 +3,11 @@
 #ifndef BUBBLEFINDER_ENTRY_BUBBLE_FINDER_H_
 #define BUBBLEFINDER_ENTRY_BUBBLE_FINDER_H_
 
+#include <cstdint>
 #include <string>
 
-#include "entry/settings.h"
+#include "base/settings.h"
+#include "base/status.h"
 #include "platform/console.h"
 #include "sectors/sector_map.h"
 
@@ -28,7 +30,22 @@ class BubbleFinder {
   void setConsole(Console& console) { console_ = &console; }
 
  private:
+  struct Call;
+
+  // The steps of a run, in order; each ends the run with its message.
   std::string runSteps(int argc, const char* const* argv, const void* hostSectors);
+  // Opens "-c", then locks and opens "-b", and checks both headers.
+  Status openFilesAndReadHeaders(Call& call);
+  Status openPlotData(Call& call);
+  // Re-sizes the map and loads every source into it, the host's records last.
+  Status loadMap(Call& call, const void* hostSectors);
+  // Writes the map to the "-b" store, when one is named.
+  Status saveStore(Call& call);
+  // Searches the loaded map and returns the result text.
+  std::string searchMap();
+
+  // A header's sector count becomes the process's, the map re-sized to it.
+  Status adoptSectorCount(uint16_t count);
 
   SearchSettings settings_;
   SectorMap map_;

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/messages.h"
 #include "bubblefinder/bubblefinder.h"
 #include "entry/bubble_finder.h"
-#include "entry/messages.h"
 
 extern "C" BUBBLEFINDER_EXPORT void findPELKOBubbles(int argc, char** argv,
                                                      const void* hostSectors,

@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "entry/bubble_finder.h"
+#include "platform/console.h"
 #include "testing/fake_console.h"
 #include "testing/host_map.h"
 #include "testing/sector_files.h"
 
 #if !defined(_WIN32)
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -202,10 +207,24 @@ TEST_F(RunFilesTest, PlotDataLineEndsReadAlikeOnEveryPlatform) {
   }
 }
 
-TEST_F(RunFilesTest, AMapBelowOneHundredSectorsIsWrittenButNotReadBack) {
-  EXPECT_EQ(run({"-n50", "-u", "-b" + store}, HostMap(50)), " ");
-  EXPECT_EQ(readFile(store).size(), 16u + 16u * 50u);
-  EXPECT_EQ(run({"-u", "-b" + store}, HostMap(50)), kNotValid);
+TEST_F(RunFilesTest, AStoreIsWrittenOnlyWithAsManySectorsAsAReadTakes) {
+  // Below one hundred sectors a store would be refused by every later read:
+  // it is not written, and an old one stays as it was.
+  EXPECT_EQ(run({"-n99", "-u", "-b" + store}, HostMap(99)), kWriteFailed);
+  EXPECT_EQ(dir.entries(), std::set<std::string>{});
+  const std::string other = dir.path("other.bin");
+  writeFile(other, "not a store");
+  EXPECT_EQ(run({"-u", "-b" + other}, HostMap(99)), kNotValid);
+  EXPECT_EQ(readFile(other), "not a store");
+
+  // One hundred is written and read back as the same map.
+  HostMap host(100);
+  host.warp(1, 2).warp(100, 99);
+  EXPECT_EQ(run({"-n100", "-u", "-b" + store}, host), " ");
+  const std::string written = BinaryFileBytes(100).slots(1, {2}).slots(100, {99}).bytes();
+  EXPECT_EQ(readFile(store), written);
+  EXPECT_EQ(run({"-u", "-b" + store}, HostMap(100)), " ");
+  EXPECT_EQ(readFile(store), written);
 }
 
 TEST_F(RunFilesTest, ADirectoryNameIsRefusedByEachSwitchInItsOwnWay) {
@@ -245,17 +264,143 @@ TEST_F(RunFilesTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   }
 }
 
-TEST_F(RunFilesTest, AFolderThatRefusesNewFilesKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
+// A store that is there but cannot be read says nothing about its warps: the
+// run ends before anything is loaded, and the store stays as it was.
+TEST_F(RunFilesTest, AStoreThatIsThereButCannotBeOpenedIsLeftAlone) {
+  const std::string original = BinaryFileBytes(100).slots(1, {2, 3}).bytes();
+  const std::string data = dir.path("data.bin");
+  writeFile(data, BinaryFileBytes(100).bytes());
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+  };
+  const Case cases[] = {
+      {"no read permission",
+       [&] {
+         chmod(store.c_str(), 0222);
+         testing::dropPrivileges();
+       }},
+      {"no descriptor left for it",
+       [] {
+         // The sector data file takes the last descriptor there is.
+         const int lowest = dup(0);
+         close(lowest);
+         const rlimit limit{rlim_t(lowest + 1), rlim_t(lowest + 1)};
+         setrlimit(RLIMIT_NOFILE, &limit);
+       }},
+  };
+  fs::permissions(dir.root(), fs::perms::all);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(store, original);
+    const std::string answer = testing::inChild(c.setup, [&] {
+      return run({"-u", "-c" + data, "-b" + store}, HostMap(100));
+    });
+    EXPECT_EQ(answer, kWriteFailed);
+    chmod(store.c_str(), 0644);
+    EXPECT_EQ(readFile(store), original);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"data.bin", "store.bin"}));
+  }
+}
+
+// A host that closed its standard streams gets no file of the run in their
+// place: console output written there would end up in the store.
+TEST_F(RunFilesTest, ClosedStandardStreamsNeverReceiveAFileOfTheRun) {
+  HostMap host(1000);
+  host.warp(1, 2);
+  const std::string expected = BinaryFileBytes(1000).slots(1, {2}).bytes();
+  const std::string plot = dir.path("plot.txt");
+  writeFile(plot, "FM 1\nTO 2\n1 > 2\n");
+  const std::vector<std::vector<int>> closings = {{1}, {2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : closings) {
+    SCOPED_TRACE(closed.size());
+    writeFile(store, BinaryFileBytes(1000).bytes());
+    const std::string answer = testing::inChild(
+        [&] {
+          for (int fd : closed) close(fd);
+        },
+        [&] {
+          StdioConsole console(stdout);
+          BubbleFinder finder(console);
+          return runWith(finder, {"-u", "-w" + plot, "-b" + store}, host);
+        });
+    EXPECT_EQ(answer, " ");
+    EXPECT_EQ(readFile(store), expected);
+  }
+}
+
+// Two processes rewriting one store take turns: every run's warps are in it.
+TEST_F(RunFilesTest, ConcurrentRewritesOfOneStoreLoseNoWarps) {
+  constexpr uint32_t kProcesses = 4;
+  constexpr uint32_t kRunsEach = 25;
+  writeFile(store, BinaryFileBytes(200).bytes());
+  std::vector<pid_t> children;
+  for (uint32_t p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (uint32_t r = 0; r < kRunsEach; ++r) {
+        HostMap host(200);
+        host.warp(1 + p * kRunsEach + r, 200);
+        if (run({"-u", "-b" + store}, host) != " ") _exit(1);
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  BinaryFileBytes expected(200);
+  for (uint16_t s = 1; s <= kProcesses * kRunsEach; ++s) expected.slots(s, {200});
+  EXPECT_EQ(readFile(store), expected.bytes());
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
+}
+
+// Temporary files of runs killed while rewriting the store are removed by
+// the next rewrite, and nothing else is.
+TEST_F(RunFilesTest, ARewriteRemovesTheLeftoversOfKilledRuns) {
+  writeFile(store, BinaryFileBytes(100).bytes());
+  const std::set<std::string> others = {
+      "store.bin",          ".store.bin.x.0.tmp", ".store.bin.5.tmp", ".store.bin.1.2.tmp.keep",
+      ".other.bin.1.0.tmp", "store.bin.1.0.tmp",  ".store.bin.1.2",
+  };
+  for (const std::string& name : others) {
+    if (name != "store.bin") writeFile(dir.path(name), "mine");
+  }
+  for (const char* name : {".store.bin.4242.0.tmp", ".store.bin.1.17.tmp"}) {
+    writeFile(dir.path(name), "half a store");
+  }
+  EXPECT_EQ(run({"-u", "-b" + store}, HostMap(100)), " ");
+  EXPECT_EQ(dir.entries(), others);
+  EXPECT_EQ(readFile(dir.path(".other.bin.1.0.tmp")), "mine");
+}
+
+// A store the user may write, in a folder that takes no new file, is written
+// in place: it keeps its links, and the call succeeds.
+TEST_F(RunFilesTest, AStoreInAFolderThatRefusesNewFilesIsWrittenInPlace) {
   const std::string folder = dir.path("locked");
   fs::create_directory(folder);
   const std::string locked = folder + "/store.bin";
-  const std::string original = BinaryFileBytes(100).bytes();
-  writeFile(locked, original);
+  const std::string link = dir.path("second-link.bin");
+  writeFile(locked, BinaryFileBytes(100).slots(1, {3}).bytes());
+  fs::create_hard_link(locked, link);
+  fs::permissions(dir.root(), fs::perms::all);
+  testing::giveToUnprivileged(locked);
   ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-  EXPECT_EQ(run({"-u", "-b" + locked}, HostMap(100)), kWriteFailed);
+  HostMap host(100);
+  host.warp(1, 2);
+  const std::string answer = testing::inChild(testing::dropPrivileges, [&] {
+    return run({"-u", "-b" + locked}, host);
+  });
+  EXPECT_EQ(answer, " ");
   chmod(folder.c_str(), 0755);
-  EXPECT_EQ(readFile(locked), original);
+  const std::string expected = BinaryFileBytes(100).slots(1, {3, 2}).bytes();
+  EXPECT_EQ(readFile(locked), expected);
+  EXPECT_EQ(readFile(link), expected);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(RunFilesTest, TheRewrittenFileKeepsItsPermissionsAndItsLink) {

@@ -1,10 +1,11 @@
 #include "entry/switches.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "entry/messages.h"
-#include "entry/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
 
 namespace bubblefinder {
 namespace {
@@ -41,47 +42,51 @@ Kind classify(std::string_view name, Switch& which) {
   }
 }
 
+std::optional<int32_t> rejectedIf(bool rejected, int32_t code) {
+  return rejected ? std::optional<int32_t>(code) : std::nullopt;
+}
+
 // Stores the value of one switch and tests it. Returns the code of a
-// rejected value, or -1 when the value passes.
-int32_t applyValue(Switch which, std::string_view value, SearchSettings& settings,
-                   RunOptions& options) {
+// rejected value, nothing when the value passes.
+std::optional<int32_t> applyValue(Switch which, std::string_view value,
+                                  SearchSettings& settings, RunOptions& options) {
   switch (which) {
-    case Switch::t: settings.singleNeighbourMode = 1; return -1;
-    case Switch::u: options.searchEnabled = false; return -1;
-    case Switch::a: settings.exploredOnly = 1; return -1;
-    case Switch::f: settings.oneWayEntryMode = 1; return -1;
-    case Switch::g: settings.preallocationMode = 1; return -1;
+    case Switch::t: settings.singleNeighbourMode = 1; return std::nullopt;
+    case Switch::u: options.searchEnabled = false; return std::nullopt;
+    case Switch::a: settings.exploredOnly = 1; return std::nullopt;
+    case Switch::f: settings.oneWayEntryMode = 1; return std::nullopt;
+    case Switch::g: settings.preallocationMode = 1; return std::nullopt;
     case Switch::s:
     case Switch::o:
-      return -1;
-    case Switch::b: options.binarySectorFile.assign(value); return -1;
-    case Switch::c: options.sectorDataFile.assign(value); return -1;
-    case Switch::w: options.plotDataFile.assign(value); return -1;
+      return std::nullopt;
+    case Switch::b: options.binarySectorFile.assign(value); return std::nullopt;
+    case Switch::c: options.sectorDataFile.assign(value); return std::nullopt;
+    case Switch::w: options.plotDataFile.assign(value); return std::nullopt;
     case Switch::m:
       settings.minSectors = static_cast<uint16_t>(parseDecimalInteger(value));
-      return settings.minSectors == 0 ? kInvalidMinSectors : -1;
+      return rejectedIf(settings.minSectors == 0, kInvalidMinSectors);
     case Switch::x:
       settings.maxSectors = static_cast<uint16_t>(parseDecimalInteger(value));
-      return settings.maxSectors == 0 ? kInvalidMaxSectors : -1;
+      return rejectedIf(settings.maxSectors == 0, kInvalidMaxSectors);
     case Switch::n:
       settings.totalSectors = static_cast<uint16_t>(parseDecimalInteger(value));
-      return settings.totalSectors == 0 ? kInvalidSectorCount : -1;
+      return rejectedIf(settings.totalSectors == 0, kInvalidSectorCount);
     case Switch::e:
       settings.maxEntrances = static_cast<uint8_t>(parseDecimalInteger(value));
-      return (settings.maxEntrances == 0 || settings.maxEntrances > 50) ? kInvalidMaxEntrances
-                                                                         : -1;
+      return rejectedIf(settings.maxEntrances == 0 || settings.maxEntrances > 50,
+                        kInvalidMaxEntrances);
     case Switch::r:
       settings.maxBubbles = parseDecimalInteger(value);
-      return settings.maxBubbles == 0 ? kInvalidMaxBubbles : -1;
+      return rejectedIf(settings.maxBubbles == 0, kInvalidMaxBubbles);
     case Switch::z: {
       const double number = parseDecimalNumber(value);
       settings.entranceMultiplier = toFloat(number);
-      return (number < 2.0 || number > 1000.0) ? kInvalidEntranceMultiplier : -1;
+      return rejectedIf(number < 2.0 || number > 1000.0, kInvalidEntranceMultiplier);
     }
     case Switch::kCount:
       break;
   }
-  return -1;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -106,8 +111,9 @@ Status applySwitches(int argc, const char* const* argv, SearchSettings& settings
     }
     const auto mark = static_cast<size_t>(which);
     if (options.seen.test(mark)) return Status::failure(OptionError(entry, kDuplicateOption));
-    const int32_t rejected = applyValue(which, value, settings, options);
-    if (rejected >= 0) return Status::failure(OptionError(value, rejected));
+    if (const std::optional<int32_t> rejected = applyValue(which, value, settings, options)) {
+      return Status::failure(OptionError(value, *rejected));
+    }
     options.seen.set(mark);
   }
   return Status();

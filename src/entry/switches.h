@@ -2,8 +2,8 @@
 #ifndef BUBBLEFINDER_ENTRY_SWITCHES_H_
 #define BUBBLEFINDER_ENTRY_SWITCHES_H_
 
-#include "entry/settings.h"
-#include "entry/status.h"
+#include "base/settings.h"
+#include "base/status.h"
 
 namespace bubblefinder {
 

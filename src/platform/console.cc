@@ -2,10 +2,7 @@
 
 namespace bubblefinder {
 
-void StdioConsole::write(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out_);
-  std::fflush(out_);
-}
+void StdioConsole::write(std::string_view text) { writeToConsole(out_, text); }
 
 std::unique_ptr<KeyWatch> StdioConsole::watchKeys() { return watchStandardInput(); }
 

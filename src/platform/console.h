@@ -34,6 +34,11 @@ class NoKeyWatch final : public KeyWatch {
 // implementation per platform.
 std::unique_ptr<KeyWatch> watchStandardInput();
 
+// Writes the text to a console stream and flushes it. A stream that nobody
+// reads any more (closed, or a pipe whose reader is gone) loses the text and
+// harms nothing else. One implementation per platform.
+void writeToConsole(std::FILE* out, std::string_view text);
+
 class Console {
  public:
   virtual ~Console() = default;

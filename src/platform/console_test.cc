@@ -127,6 +127,30 @@ std::string inChild(const std::function<std::string()>& body) {
   return text;
 }
 
+// Console output into a stream that nobody reads any more (a closed
+// descriptor, a pipe whose reader is gone) is lost, and harms nothing: the
+// host is not ended by a broken pipe.
+TEST(StdioConsoleTest, AClosedOrBrokenStreamTakesTextHarmlessly) {
+  const std::function<void()> closings[] = {
+      [] { close(STDOUT_FILENO); },
+      [] {
+        Pipe broken;
+        dup2(broken.write.get(), STDOUT_FILENO);
+      },
+  };
+  for (const auto& closeOutput : closings) {
+    const std::string report = inChild([&] {
+      closeOutput();
+      StdioConsole console(stdout);
+      for (int i = 0; i < 3; ++i) console.write("\b\b\b\b\b   50");
+      sigset_t pending;
+      sigpending(&pending);
+      return std::string(sigismember(&pending, SIGPIPE) ? "pipe signal pending" : "alive");
+    });
+    EXPECT_EQ(report, "alive");
+  }
+}
+
 termios terminalModes() {
   termios modes{};
   tcgetattr(STDIN_FILENO, &modes);
@@ -262,6 +286,25 @@ TEST(TerminalKeysTest, KeysAreReadWithoutEchoOneByOne) {
   });
   child.type("xy");
   EXPECT_EQ(child.finish(), "raw xy restored");
+}
+
+// While a host is stopped (^Z), the shell puts the terminal back into its
+// own mode; after fg the check must see single keys without echo again.
+TEST(TerminalKeysTest, KeysAreReadAgainAfterTheShellResetTheTerminal) {
+  TerminalChild child([] {
+    const termios before = terminalModes();
+    StdioConsole console(stdout);
+    std::string seen;
+    {
+      const auto keys = console.watchKeys();
+      tcsetattr(STDIN_FILENO, TCSANOW, &before);
+      while (const std::optional<int> key = keys->pollKey()) seen += static_cast<char>(*key);
+      if ((terminalModes().c_lflag & (ICANON | ECHO)) == 0) seen += " raw";
+    }
+    return seen + (sameModes(before, terminalModes()) ? " restored" : " changed");
+  });
+  child.type("xy");
+  EXPECT_EQ(child.finish(), "xy raw restored");
 }
 
 // A host started as a background job of the terminal would be stopped by

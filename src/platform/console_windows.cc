@@ -40,6 +40,13 @@ class ConsoleKeyWatch final : public KeyWatch {
 
 }  // namespace
 
+// The C runtime's stream as it is: in a host's text-mode standard output,
+// each line end comes out as CR LF, as the host's own lines do.
+void writeToConsole(std::FILE* out, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fflush(out);
+}
+
 // Standard input is a console exactly when its console mode can be read: a
 // file or a pipe has none and is never read. A console without a window of
 // its own (a hidden one, or a pseudo console behind a terminal program) still

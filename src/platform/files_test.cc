@@ -195,17 +195,57 @@ TEST_F(FilesTest, AFullDiskKeepsTheOldFileAndRemovesTheNewOne) {
   }
 }
 
-TEST_F(FilesTest, AFolderThatRefusesNewFilesKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
-  const std::string name = dir.path("sub/store.bin");
-  fs::create_directory(dir.path("sub"));
+TEST_F(FilesTest, ANewVersionIsPrivateUntilItTakesTheOldOnesPlace) {
+  const std::string name = dir.path("store.bin");
   writeFile(name, "old");
-  ASSERT_EQ(chmod(dir.path("sub").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(name.c_str(), 0644), 0);
   ReplacingFile file(name);
-  EXPECT_EQ(file.stream(), nullptr);
-  EXPECT_FALSE(file.commit());
+  ASSERT_NE(file.stream(), nullptr);
+  std::fputs("new", file.stream());
+  std::fflush(file.stream());
+  for (const std::string& entry : dir.entries()) {
+    if (entry == "store.bin") continue;
+    struct stat info {};
+    ASSERT_EQ(stat(dir.path(entry).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << entry;
+  }
+  EXPECT_EQ(dir.entries().size(), 2u);
+  ASSERT_TRUE(file.commit());
+  struct stat info {};
+  ASSERT_EQ(stat(name.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+// In a folder that takes no new file, a file its user may write is written
+// in place (cut to its new length); one it may not write is refused.
+TEST_F(FilesTest, AFolderThatRefusesNewFilesLeavesWritingInPlace) {
+  fs::create_directory(dir.path("sub"));
+  fs::permissions(dir.root(), fs::perms::all);
+  const std::string writable = dir.path("sub/store.bin");
+  const std::string readOnly = dir.path("sub/read-only.bin");
+  writeFile(writable, "old contents");
+  writeFile(readOnly, "old contents");
+  testing::giveToUnprivileged(writable);
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.path("sub").c_str(), 0555), 0);
+  const std::string answer = testing::inChild(testing::dropPrivileges, [&] {
+    std::string report;
+    for (const std::string& name : {writable, readOnly}) {
+      ReplacingFile file(name);
+      if (file.stream() == nullptr) {
+        report += "refused ";
+        continue;
+      }
+      std::fputs("new", file.stream());
+      report += file.inPlace() ? "in place " : "replaced ";
+      report += file.commit() ? "committed " : "failed ";
+    }
+    return report;
+  });
   chmod(dir.path("sub").c_str(), 0755);
-  EXPECT_EQ(readFile(name), "old");
+  EXPECT_EQ(answer, "in place committed refused ");
+  EXPECT_EQ(readFile(writable), "new");
+  EXPECT_EQ(readFile(readOnly), "old contents");
 }
 #endif
 

@@ -12,14 +12,8 @@ namespace {
 
 constexpr int kSpaceBar = 32;
 
-// The number of bits set in each mask of targets.
-constexpr std::array<uint8_t, 1u << kMaxOutWarps> kBitsIn = [] {
-  std::array<uint8_t, 1u << kMaxOutWarps> counts{};
-  for (size_t mask = 1; mask < counts.size(); ++mask) {
-    counts[mask] = static_cast<uint8_t>(counts[mask >> 1] + (mask & 1));
-  }
-  return counts;
-}();
+// The number of targets in a mask of targets.
+size_t targetsIn(uint32_t mask) { return static_cast<size_t>(std::popcount(mask)); }
 
 }  // namespace
 
@@ -52,7 +46,7 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
       leaveAt_(leaveLengths()),
       // An expansion writes every slot of a record past the sectors in use
       // before it knows which are new.
-      sectors_(limits.maxSectorCount + SearchGraph::kSlots + 1, 0) {
+      places_(limits.maxSectorCount + SearchGraph::kSlots + 1, kNoPlace) {
   entrances_.reserve(size_t{settings.maxEntrances} + 1);
   recordedSectors_.reserve(sizeLimit_);
 }
@@ -64,7 +58,7 @@ void BubbleSearch::searchBubbles(BubbleList& found) {
   for (uint32_t seedIndex = 0; seedIndex < n; ++seedIndex) {
     if (keyCheckStops(*keys)) return;
     const auto seedNumber = static_cast<uint16_t>(seedIndex + 1);
-    const uint32_t warps = graph_.sector(graph_.placeOf(seedNumber)).outCount();
+    const uint32_t warps = graph_.record(graph_.placeOf(seedNumber)).outCount();
     // A seed that gives no candidates needs no plan.
     if (warps < (singleNeighbourMode ? 1u : 2u)) continue;
     planSeed(seedNumber);
@@ -93,10 +87,10 @@ bool BubbleSearch::keyCheckStops(KeyWatch& keys) const {
 }
 
 void BubbleSearch::planSeed(uint16_t seedNumber) {
-  const uint16_t seed = graph_.placeOf(seedNumber);
-  seedSector_ = seed;
+  const Place seed = graph_.placeOf(seedNumber);
+  seedPlace_ = seed;
   SeedPlan& plan = plan_;
-  plan.targetCount = static_cast<uint8_t>(graph_.sector(seed).outCount());
+  plan.targetCount = static_cast<uint8_t>(graph_.record(seed).outCount());
   plan.targets = graph_.outTargets(seedNumber);
   // Bit i of enters[j]: target j has a two-way warp into target i.
   std::array<uint8_t, kMaxOutWarps> enters{};
@@ -112,10 +106,10 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
   // from an outside target fails too, but unmarked it only leaves the growth
   // to find that out for itself.
   for (size_t j = 0; j < targets.size(); ++j) {
-    const SearchGraph::Sector& target = graph_.sector(targets[j]);
+    const SearchGraph::Record& target = graph_.record(targets[j]);
     size_t enteredCount = 0;
-    plan.entered[j].fill(0);
-    for (const uint16_t sector : std::span(target.takenIn).first(target.twoWayOutCount())) {
+    plan.entered[j].fill(kNoPlace);
+    for (const Place sector : std::span(target.takenIn).first(target.twoWayOutCount())) {
       // Unused targets are place 0, which is never a warp's target.
       uint32_t matches = 0;
       for (size_t i = 0; i < kMaxOutWarps; ++i) {
@@ -139,11 +133,8 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
 }
 
 void BubbleSearch::startGeneration() {
-  base_ = static_cast<uint16_t>(base_ + 4);
-  if (base_ == 0) {
-    // The stamps went once round their range: start them afresh.
-    for (SearchGraph::Sector& sector : graph_.sectors()) sector.stamp = 0;
-    base_ = 4;
+  if (nextGeneration(base_)) {
+    for (SearchGraph::Record& record : graph_.records()) record.stamp = 0;
   }
 }
 
@@ -155,45 +146,45 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   const uint32_t trulyOutside = outsideBits & ~uint32_t{plan.targetIsSeed};
   // Whether every inside target finds room; only then are failures marked
   // (without the marks the growth only takes longer).
-  const bool roomForAll = size_t{1} + kBitsIn[inside] <= sizeLimit_;
+  const bool roomForAll = size_t{1} + targetsIn(inside) <= sizeLimit_;
   const uint32_t failing = roomForAll ? inside & plan.failingWhenOutside[trulyOutside] : 0;
   // The position of the first failing inside target; with none, one past
   // them all, and not looked at.
-  const size_t firstFailing = size_t{1} + kBitsIn[inside & ((failing & (0u - failing)) - 1)];
+  const size_t firstFailing = size_t{1} + targetsIn(inside & ((failing & (0u - failing)) - 1));
   const size_t leaveAt = failing != 0 ? leaveAt_[firstFailing] : kNeverLeft;
   // Nothing to record before that inside target fails: no need to seed.
-  if (size_t{1} + kBitsIn[inside] >= leaveAt) return true;
+  if (size_t{1} + targetsIn(inside) >= leaveAt) return true;
   startGeneration();
   const uint16_t member = stampOf(kMember);
-  stamp(0) = member;
-  stamp(seedSector_) = member;
-  sectors_[0] = seedSector_;
+  stamp(kNoPlace) = member;
+  stamp(seedPlace_) = member;
+  places_[0] = seedPlace_;
   size_t count = 1;
   // Over every slot of the targets (unused ones are place 0, always a
   // member), without a branch on the bits of the mask, which follow no
   // pattern.
   for (size_t j = 0; j < kMaxOutWarps; ++j) {
-    const uint16_t target = plan.targets[j];
+    const Place target = plan.targets[j];
     const uint32_t isInside = (inside >> j) & 1u;
     // Refused for want of room, it is neither inside nor outside; the first
     // size test of the growth then abandons the candidate.
     if (count >= sizeLimit_ && isInside != 0) continue;
     const uint32_t isOutside = (trulyOutside >> j) & 1u;
     stamp(target) = static_cast<uint16_t>(member + (kOutside - kMember) * isOutside);
-    sectors_[count] = target;
+    places_[count] = target;
     count += isInside;
   }
   sectorCount_ = count;
   outsideEntry_ = 0;
   if (roomForAll) {
     const uint16_t entered = stampOf(kEntered);
-    SearchGraph::Sector* const places = graph_.sectors().data();
+    SearchGraph::Record* const records = graph_.records().data();
     for (uint32_t outside = trulyOutside; outside != 0; outside &= outside - 1) {
       const auto j = static_cast<size_t>(std::countr_zero(outside));
-      for (const uint16_t sector : plan.entered[j]) places[sector].stamp = entered;
+      for (const Place sector : plan.entered[j]) records[sector.index].stamp = entered;
     }
     // The padding marked place 0 as well.
-    places[0].stamp = member;
+    records[kNoPlace.index].stamp = member;
   }
   return growCandidate(leaveAt, found);
 }
@@ -207,22 +198,22 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
 // between; it notes where the targets end and makes that test afterwards,
 // which abandons the candidate all the same.
 template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead>
-bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
+bool BubbleSearch::takeInSlots(const SearchGraph::Record& s, WorkList& list) {
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
   list.oneWayExits += s.outCount() - s.twoWayOutCount();
   const uint16_t member = static_cast<uint16_t>(list.base + kMember);
-  SearchGraph::Sector* const places = list.places;
+  SearchGraph::Record* const records = list.records;
   const uint32_t slotsFailingData = s.slotsFailingData();
-  uint16_t* const sectors = list.sectors;
+  Place* const places = list.places;
   size_t count = list.count;
   size_t afterTargets = count;
   for (size_t k = 0; k < kSlotsRead; ++k) {
     if constexpr (kNearSizeLimit) {
       if (k == s.twoWayOutCount()) afterTargets = count;
     }
-    const uint16_t taken = s.takenIn[k];
-    const uint16_t m = static_cast<uint16_t>(places[taken].stamp - list.base);
+    const Place taken = s.takenIn[k];
+    const uint16_t m = static_cast<uint16_t>(records[taken.index].stamp - list.base);
     if (static_cast<uint16_t>(m - kEntered) <= kOutside - kEntered) {
       if (m == kOutside) return false;
       list.failsAt(count);
@@ -230,9 +221,9 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
     if constexpr (kSlotsFailingData) {
       if (((slotsFailingData >> k) & 1u) != 0 && m != kMember) list.failsAt(count);
     }
-    sectors[count] = taken;
+    places[count] = taken;
     count += m != kMember ? 1 : 0;
-    places[taken].stamp = member;
+    records[taken.index].stamp = member;
   }
   if constexpr (kNearSizeLimit) {
     if (s.twoWayOutCount() == kSlotsRead) afterTargets = count;
@@ -242,8 +233,8 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Sector& s, WorkList& list) {
   return true;
 }
 
-inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
-  const SearchGraph::Sector& s = list.places[sector];
+inline bool BubbleSearch::expandSector(Place place, WorkList& list) {
+  const SearchGraph::Record& s = list.records[place.index];
   if (list.count + s.onePassRoom() <= sizeLimit_ && !oneWayEntryMode_) {
     if (s.slotsFailingData() != 0) {
       return takeInSlots<true, false, SearchGraph::kSlots>(s, list);
@@ -257,34 +248,34 @@ inline bool BubbleSearch::expandSector(uint16_t sector, WorkList& list) {
   if (s.spilled() || oneWayEntryMode_) {
     // On a copy, so that the list itself can stay in registers.
     WorkList inSteps = list;
-    const bool expanded = expandSectorInSteps(sector, inSteps);
+    const bool expanded = expandSectorInSteps(place, inSteps);
     list = inSteps;
     return expanded;
   }
   return takeInSlots<true, true, SearchGraph::kSlots>(s, list);
 }
 
-bool BubbleSearch::expandSectorInSteps(uint16_t sector, WorkList& list) {
-  const SearchGraph::Sector& s = graph_.sector(sector);
+bool BubbleSearch::expandSectorInSteps(Place place, WorkList& list) {
+  const SearchGraph::Record& s = graph_.record(place);
   list.oneWayExits += s.outCount() - s.twoWayOutCount();
   for (size_t k = 0; k < s.twoWayOutCount(); ++k) {
     if (!list.takeIn(s.takenIn[k], ((s.slotsFailingData() >> k) & 1u) != 0)) return false;
   }
-  const size_t inCount = s.spilled() ? graph_.inCount(sector) : s.takenInCount();
+  const size_t inCount = s.spilled() ? graph_.inCount(place) : s.takenInCount();
   if (list.count + inCount > sizeLimit_) return false;
   // The sources that are targets of two-way warps have just been taken in.
-  const std::span<const uint16_t> sources =
-      s.spilled() ? graph_.otherInSources(sector)
+  const std::span<const Place> sources =
+      s.spilled() ? graph_.otherInSources(place)
                   : std::span(s.takenIn).subspan(s.twoWayOutCount(),
                                                  s.takenInCount() - s.twoWayOutCount());
   if (!oneWayEntryMode_) {
-    for (const uint16_t source : sources) {
+    for (const Place source : sources) {
       if (!list.takeIn(source, !graph_.dataOk(source))) return false;
     }
     return true;
   }
   bool entered = false;
-  for (const uint16_t source : sources) {
+  for (const Place source : sources) {
     const uint16_t m = list.mark(source);
     if (m == kOutside) return false;
     entered = entered || m != kMember;
@@ -316,6 +307,7 @@ std::vector<uint32_t> BubbleSearch::snapshotPositions() const {
   return from;
 }
 
+// The derivation, with an example: docs/design.md, "The two tables".
 // Looking ahead: the sector at position q must fail its expansion, so the
 // growth cannot complete, and a snapshot can only follow an expansion at a
 // position p' below q. Such a snapshot has at least n - p' entrances, n the
@@ -346,12 +338,12 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
   // A candidate that no inside neighbour could join has nothing to expand
   // and is never complete.
   if (sectorCount_ < 2) return true;
-  WorkList list{graph_.sectors().data(), sectors_.data(), sectorCount_, base_,
+  WorkList list{graph_.records().data(), places_.data(), sectorCount_, base_,
                 leaveAt_.data(), leaveAt, 0};
   const uint32_t* const snapshotFrom = snapshotFrom_.data();
   for (size_t position = 1; position < list.count; ++position) {
     if (list.count >= list.leaveAt) return true;
-    if (!expandSector(list.sectors[position], list)) return true;
+    if (!expandSector(list.places[position], list)) return true;
     // The snapshot test, with the unexpanded sectors and the seed as the
     // entrances.
     if (position >= snapshotFrom[list.count - position]) {
@@ -368,17 +360,17 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
 
 bool BubbleSearch::hasOneWayEntry(size_t firstUnexpanded) const {
   if (outsideEntry_ == 0) return false;
-  const std::span<const uint16_t> sectors = candidateSectors();
-  const auto unexpanded = sectors.subspan(firstUnexpanded);
-  auto isEntrance = [this, unexpanded](uint16_t sector) {
-    return sector == seedSector_ ||
-           std::find(unexpanded.begin(), unexpanded.end(), sector) != unexpanded.end();
+  const std::span<const Place> places = candidatePlaces();
+  const auto unexpanded = places.subspan(firstUnexpanded);
+  auto isEntrance = [this, unexpanded](Place place) {
+    return place == seedPlace_ ||
+           std::find(unexpanded.begin(), unexpanded.end(), place) != unexpanded.end();
   };
-  for (size_t i = 1; i < sectors.size(); ++i) {
-    const uint16_t sector = sectors[i];
-    if (isEntrance(sector)) continue;
-    const std::span<const uint16_t> sources = graph_.inSources(sector);
-    const std::span<const uint8_t> oneWay = graph_.inOneWay(sector);
+  for (size_t i = 1; i < places.size(); ++i) {
+    const Place place = places[i];
+    if (isEntrance(place)) continue;
+    const std::span<const Place> sources = graph_.inSources(place);
+    const std::span<const uint8_t> oneWay = graph_.inOneWay(place);
     for (size_t k = 0; k < sources.size(); ++k) {
       if (oneWay[k] != 0 && !contains(sources[k])) return true;
     }
@@ -393,7 +385,7 @@ bool BubbleSearch::accept(size_t firstUnexpanded, BubbleList& found) {
     return false;
   }
   recordedSectors_.clear();
-  for (const uint16_t place : candidateSectors()) {
+  for (const Place place : candidatePlaces()) {
     recordedSectors_.push_back(graph_.sectorAt(place));
   }
   entrances_.assign(1, recordedSectors_.front());

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "bubbles/bubble.h"
 #include "bubbles/bubble_list.h"
-#include "entry/settings.h"
 #include "platform/console.h"
 #include "search/search_graph.h"
+#include "search/stamps.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {
@@ -28,7 +29,7 @@ namespace bubblefinder {
 // recorded bubble needs memory of its own. Sectors are handled by their
 // places in the search graph and turned back into sector numbers when a
 // bubble is recorded. Running out of memory throws std::bad_alloc, leaving
-// the found list valid.
+// the found list valid. docs/design.md explains the data structures.
 //
 // A candidate whose growth must fail before it can record anything is left
 // as soon as that is certain (see leaveLengths()); what it would have done
@@ -48,17 +49,6 @@ class BubbleSearch {
   uint64_t candidatesSeeded() const { return candidatesSeeded_; }
 
  private:
-  // A sector's stamp less the generation's base, for the current candidate;
-  // any other difference is a stamp of an earlier candidate. The two marks
-  // that a growing candidate seldom meets come right after kMember, so that
-  // one comparison finds both.
-  enum Mark : uint16_t {
-    kMember = 0,
-    // Not in the candidate, but one of the seed's outside neighbours has a
-    // warp into it: expanding it would meet that neighbour.
-    kEntered = 1,
-    kOutside = 2,
-  };
   static constexpr size_t kNeverLeft = SIZE_MAX;
   static constexpr uint32_t kNoSnapshot = UINT32_MAX;
 
@@ -67,7 +57,7 @@ class BubbleSearch {
   // is outside makes them fail their expansion.
   struct SeedPlan {
     uint8_t targetCount = 0;
-    std::array<uint16_t, kMaxOutWarps> targets{};
+    std::array<Place, kMaxOutWarps> targets{};
     // For each mask of targets that are outside: the targets that must fail
     // their expansion, for want of data or entered by one of them.
     std::array<uint8_t, 1u << kMaxOutWarps> failingWhenOutside{};
@@ -77,15 +67,17 @@ class BubbleSearch {
     // two-way warp, in entered[j], padded with place 0: an outside target's
     // are all marked at once, without a branch on how many there are. A
     // sector entered by several targets is listed for each.
-    std::array<std::array<uint16_t, kMaxOutWarps>, kMaxOutWarps> entered{};
+    std::array<std::array<Place, kMaxOutWarps>, kMaxOutWarps> entered{};
   };
 
   // The candidate's work list and stamps as the growth sees them. Held in
   // locals, they stay in registers across the stores into the arrays, which
   // could otherwise alias the members of the search.
   struct WorkList {
-    SearchGraph::Sector* places;
-    uint16_t* sectors;
+    // The graph's records, by place, for their stamps.
+    SearchGraph::Record* records;
+    // The candidate's places in order of entry; the first `count` in use.
+    Place* places;
     size_t count;
     uint16_t base;
     // leaveLengths(), by position.
@@ -98,20 +90,20 @@ class BubbleSearch {
     // The sector at this position must fail its expansion.
     void failsAt(size_t position) { leaveAt = std::min<size_t>(leaveAt, leaveLengths[position]); }
 
-    uint16_t mark(uint16_t sector) const {
-      return static_cast<uint16_t>(places[sector].stamp - base);
+    uint16_t mark(Place place) const {
+      return static_cast<uint16_t>(records[place.index].stamp - base);
     }
     // Takes the sector in unless it is in already, noting whether its
     // expansion must fail; false when it is outside. REQUIRES: room for one
     // more sector, since it is written before it is known to be new.
-    bool takeIn(uint16_t sector, bool failsData) {
-      const uint16_t m = mark(sector);
+    bool takeIn(Place place, bool failsData) {
+      const uint16_t m = mark(place);
       if (m == kOutside) return false;
       const bool isNew = m != kMember;
       if (isNew && (failsData || m == kEntered)) failsAt(count);
-      sectors[count] = sector;
+      places[count] = place;
       count += isNew ? 1 : 0;
-      places[sector].stamp = static_cast<uint16_t>(base + kMember);
+      records[place.index].stamp = static_cast<uint16_t>(base + kMember);
       return true;
     }
   };
@@ -126,16 +118,19 @@ class BubbleSearch {
   // it is left once its work list is `leaveAt` long. False only when the
   // found list was full.
   bool growCandidate(size_t leaveAt, BubbleList& found);
-  // Takes the sector's neighbours into the candidate; false: abandon it.
-  bool expandSector(uint16_t sector, WorkList& list);
+  // Takes the neighbours of the sector at this place into the candidate;
+  // false: abandon it.
+  bool expandSector(Place place, WorkList& list);
   // The common case of expandSector, with all warps in the record, once it
   // has passed the data tests and the first size test. It reads the first
   // kSlotsRead slots, which hold every slot in use.
   template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead>
-  bool takeInSlots(const SearchGraph::Sector& s, WorkList& list);
+  bool takeInSlots(const SearchGraph::Record& s, WorkList& list);
   // The same, warp by warp, for a sector whose other sources are not in its
   // record, and in oneWayEntryMode, which only looks at them.
-  bool expandSectorInSteps(uint16_t sector, WorkList& list);
+  bool expandSectorInSteps(Place place, WorkList& list);
+  // The two tables of the search, worked out once from the settings
+  // (docs/design.md, "The two tables").
   // For each number of entrances (the seed and the unexpanded sectors), the
   // first position after whose expansion a snapshot with that many passes
   // the snapshot test: at most maxEntrances entrances, more than minSectors
@@ -155,9 +150,9 @@ class BubbleSearch {
   // is neither the seed nor one of the sectors from `firstUnexpanded` on.
   bool hasOneWayEntry(size_t firstUnexpanded) const;
 
-  std::span<const uint16_t> candidateSectors() const { return {sectors_.data(), sectorCount_}; }
-  uint16_t& stamp(uint16_t sector) { return graph_.sectors()[sector].stamp; }
-  bool contains(uint16_t sector) const { return graph_.sector(sector).stamp == stampOf(kMember); }
+  std::span<const Place> candidatePlaces() const { return {places_.data(), sectorCount_}; }
+  uint16_t& stamp(Place place) { return graph_.records()[place.index].stamp; }
+  bool contains(Place place) const { return graph_.record(place).stamp == stampOf(kMember); }
   uint16_t stampOf(Mark mark) const { return static_cast<uint16_t>(base_ + mark); }
   void startGeneration();
 
@@ -178,9 +173,8 @@ class BubbleSearch {
 
   // The candidate: its sectors in order of entry, by their places in the
   // graph (the work list, of which the first sectorCount_ are in use), the
-  // number of its one-way exits and its outside-entry mark. Every sector
-  // number below is a place too, but for those of the recorded bubbles.
-  std::vector<uint16_t> sectors_;
+  // number of its one-way exits and its outside-entry mark.
+  std::vector<Place> places_;
   size_t sectorCount_ = 0;
   size_t oneWayExits_ = 0;
   uint8_t outsideEntry_ = 0;
@@ -189,13 +183,13 @@ class BubbleSearch {
   std::vector<uint16_t> entrances_;
 
   // Per sector, in its record in the graph: base_ plus its Mark while it
-  // has one for the current candidate. base_ moves on by 4 with every
-  // candidate; the stamps are cleared once every 16,383 candidates, when they
-  // go round. Place 0, which fills the unused slots of the graph's records,
-  // is always a member.
+  // has one for the current candidate. base_ moves on by kGenerationStep
+  // with every candidate; the stamps are cleared when they go round. Place
+  // 0, which fills the unused slots of the graph's records, is always a
+  // member.
   uint16_t base_ = 0;
 
-  uint16_t seedSector_ = 0;
+  Place seedPlace_;
   SeedPlan plan_;
 
   uint64_t candidatesSeeded_ = 0;

@@ -12,9 +12,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/settings.h"
 #include "bubbles/bubble.h"
 #include "bubbles/bubble_list.h"
-#include "entry/settings.h"
 #include "search/bubble_search.h"
 #include "search/one_way_marks.h"
 #include "sectors/sector_map.h"

@@ -9,18 +9,39 @@
 #include <span>
 #include <vector>
 
-#include "entry/settings.h"
+#include "base/settings.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {
+
+// A sector's place in the search graph: places 1..N number the sectors in
+// breadth-first order, and place 0 is no sector. A type of its own, so that
+// a place is never taken for a sector number, nor the other way round.
+struct Place {
+  uint16_t index = 0;
+  friend constexpr bool operator==(Place, Place) = default;
+};
+inline constexpr Place kNoPlace{0};
+
+// A field of a search-graph record's info: `width` bits from bit `shift`.
+struct InfoField {
+  uint32_t shift;
+  uint32_t width;
+
+  constexpr uint32_t mask() const { return (1u << width) - 1; }
+  constexpr uint32_t of(uint32_t info) const { return (info >> shift) & mask(); }
+  // REQUIRES: value <= mask()
+  constexpr uint32_t with(uint32_t value) const { return value << shift; }
+  constexpr uint32_t end() const { return shift + width; }
+};
 
 // A read-only copy of a one-way-marked map, owned by one search, in which every
 // sector has a place: places 1..N number the sectors in breadth-first order
 // over their outgoing warps, so that sectors close on the map sit close in
 // memory while a candidate grows. Everything the graph holds is by place (warp
-// targets and sources too); sectorAt() and placeOf() translate. Place 0 is no
-// sector: it fills the unused slots of a sector's record. The graph is
-// read-only but for the stamps in its records.
+// targets and sources too), but for outTargets(); sectorAt() and placeOf()
+// translate. Place 0 is no sector: it fills the unused slots of a sector's
+// record. The graph is read-only but for the stamps in its records.
 //
 // What expanding a sector takes in comes first, in one 16-byte record per
 // sector: the targets of its two-way outgoing warps in their order, then the
@@ -28,14 +49,15 @@ namespace bubblefinder {
 // sector without outgoing warps) in theirs. The sources that are also
 // targets of outgoing warps are left out: the growth takes those in with the
 // outgoing warps, before it looks at the incoming ones. When the other
-// sources do not fit beside the targets, the record says so and they are
-// read from the shared array of incoming warps instead. One-way outgoing
-// warps are only counted.
+// sources do not fit beside the targets, the record says so (it is spilled)
+// and they are read from the shared array of incoming warps instead.
+// One-way outgoing warps are only counted.
 //
 // The data tests are worked out once per sector: an expansion fails them
 // when the sector fails the expandable test or one of its outgoing targets
 // fails the neighbour test, whatever else the expansion meets first, since
 // either way the candidate is abandoned with nothing recorded.
+// docs/design.md draws the graph for a small map.
 // REQUIRES: markOneWayWarps has run on the map it is built from.
 class SearchGraph {
  public:
@@ -43,75 +65,110 @@ class SearchGraph {
   // Beyond any size limit.
   static constexpr uint32_t kNoOnePass = 1u << 24;
 
+  // The fields of a record's info, from bit 0 up.
+  static constexpr InfoField kOutCount{0, 3};
+  static constexpr InfoField kTwoWayOutCount{kOutCount.end(), 3};
+  // The slots in use, which is then also the number of incoming warps, or
+  // kSpilled when the other sources do not fit.
+  static constexpr InfoField kTakenInCount{kTwoWayOutCount.end(), 3};
+  static constexpr InfoField kFailsDataTests{kTakenInCount.end(), 1};
+  // Bit k: the sector in slot k fails the data tests.
+  static constexpr InfoField kSlotsFailingData{kFailsDataTests.end(), kSlots};
+  static_assert(kSlotsFailingData.end() == 16, "the fields fill a record's info");
+  static_assert(kOutCount.mask() >= kMaxOutWarps && kTakenInCount.mask() > kSlots);
+  static constexpr uint32_t kSpilled = kTakenInCount.mask();
+
+  // A record's info, field by field.
+  struct Info {
+    uint32_t outCount = 0;
+    uint32_t twoWayOutCount = 0;
+    uint32_t takenInCount = 0;
+    bool failsDataTests = false;
+    uint32_t slotsFailingData = 0;
+
+    friend constexpr bool operator==(const Info&, const Info&) = default;
+  };
+  static constexpr uint16_t encode(const Info& fields) {
+    return static_cast<uint16_t>(
+        kOutCount.with(fields.outCount) | kTwoWayOutCount.with(fields.twoWayOutCount) |
+        kTakenInCount.with(fields.takenInCount) |
+        kFailsDataTests.with(fields.failsDataTests ? 1u : 0u) |
+        kSlotsFailingData.with(fields.slotsFailingData));
+  }
+  static constexpr Info decode(uint16_t info) {
+    return {kOutCount.of(info), kTwoWayOutCount.of(info), kTakenInCount.of(info),
+            kFailsDataTests.of(info) != 0, kSlotsFailingData.of(info)};
+  }
+
   // 16 bytes, four to a cache line: what an expansion reads, and the stamp
   // of the search that owns the graph, so that the line that says whether a
   // sector is in the candidate also holds what its expansion will need.
-  struct Sector {
-    std::array<uint16_t, kSlots> takenIn;
-    // Bits 0-2: outCount; 3-5: twoWayOutCount; 6-8: the slots in use, which
-    // is then also the number of incoming warps, or 7 when the other sources
-    // do not fit; 9: the sector fails the data tests; 10-15, bit 10 + k: the
-    // sector in slot k does.
+  struct Record {
+    std::array<Place, kSlots> takenIn;
+    // encode() of the record's Info.
     uint16_t info;
     // Scratch of the search: whatever it keeps per sector.
     uint16_t stamp;
 
-    constexpr uint32_t outCount() const { return info & 7u; }
-    constexpr uint32_t twoWayOutCount() const { return (info >> 3) & 7u; }
-    constexpr bool spilled() const { return ((info >> 6) & 7u) == 7u; }
-    constexpr uint32_t takenInCount() const { return (info >> 6) & 7u; }
-    constexpr bool failsDataTests() const { return ((info >> 9) & 1u) != 0; }
+    constexpr uint32_t outCount() const { return kOutCount.of(info); }
+    constexpr uint32_t twoWayOutCount() const { return kTwoWayOutCount.of(info); }
+    constexpr bool spilled() const { return takenInCount() == kSpilled; }
+    constexpr uint32_t takenInCount() const { return kTakenInCount.of(info); }
+    constexpr bool failsDataTests() const { return kFailsDataTests.of(info) != 0; }
     // Bit k: the sector in slot k fails the data tests.
-    uint32_t slotsFailingData() const { return info >> 10; }
+    constexpr uint32_t slotsFailingData() const { return kSlotsFailingData.of(info); }
     // The room an expansion of the sector needs in the work list to be made
     // in one pass over its slots: enough for its outgoing warps, and for its
     // two-way targets and then all its incoming warps; kNoOnePass when the
     // sector fails the data tests or its other sources are not in the record.
-    uint32_t onePassRoom() const { return kOnePassRoom[info & 0x3FFu]; }
+    uint32_t onePassRoom() const { return kOnePassRoom[info & kOnePassBits]; }
   };
-  static_assert(sizeof(Sector) == 16);
+  static_assert(sizeof(Record) == 16);
 
   SearchGraph(const SectorMap& map, const SearchSettings& settings);
 
-  uint32_t sectorCount() const { return static_cast<uint32_t>(sectors_.size() - 1); }
-  uint16_t placeOf(uint16_t sector) const { return placeOf_[sector]; }
-  uint16_t sectorAt(uint16_t place) const { return sectorAt_[place]; }
-  // The sector at place s.
-  const Sector& sector(uint16_t s) const { return sectors_[s]; }
-  // All sectors by place, for the stamps of the search.
-  std::span<Sector> sectors() { return sectors_; }
-  // Whether expanding the sector at place s passes the data tests.
-  bool dataOk(uint16_t s) const { return !sectors_[s].failsDataTests(); }
-  // The places of the targets of the outgoing warps of sector number
-  // `sector` (not a place), in their order; the outCount of its place are in
-  // use, the others are place 0. Kept in sector order, in which the search
-  // takes its seeds.
-  const std::array<uint16_t, kMaxOutWarps>& outTargets(uint16_t sector) const {
-    return outTargets_[sector];
+  uint32_t sectorCount() const { return static_cast<uint32_t>(records_.size() - 1); }
+  Place placeOf(uint16_t sectorNumber) const { return placeOf_[sectorNumber]; }
+  uint16_t sectorAt(Place place) const { return sectorAt_[place.index]; }
+  const Record& record(Place place) const { return records_[place.index]; }
+  // All records by place, for the stamps of the search.
+  std::span<Record> records() { return records_; }
+  // Whether expanding the sector at this place passes the data tests.
+  bool dataOk(Place place) const { return !records_[place.index].failsDataTests(); }
+  // The places of the targets of the outgoing warps of the sector with this
+  // number, in their order; the outCount of its place are in use, the others
+  // are place 0. Kept in sector order, in which the search takes its seeds.
+  const std::array<Place, kMaxOutWarps>& outTargets(uint16_t sectorNumber) const {
+    return outTargets_[sectorNumber];
   }
-  // The number of incoming warps of s.
-  size_t inCount(uint16_t s) const { return incoming_[s].count; }
-  // Every sector with a warp into s: first those that are no target of its
-  // outgoing warps, then the others.
-  std::span<const uint16_t> inSources(uint16_t s) const {
-    return {inSources_.data() + incoming_[s].begin, incoming_[s].count};
+  // The number of incoming warps of the sector at this place.
+  size_t inCount(Place place) const { return incoming_[place.index].count; }
+  // Every sector with a warp into the one at this place: first those that
+  // are no target of its outgoing warps, then the others.
+  std::span<const Place> inSources(Place place) const {
+    const Incoming& in = incoming_[place.index];
+    return {inSources_.data() + in.begin, in.count};
   }
-  // The first run of inSources(s).
-  std::span<const uint16_t> otherInSources(uint16_t s) const {
-    return {inSources_.data() + incoming_[s].begin, incoming_[s].otherCount};
+  // The first run of inSources().
+  std::span<const Place> otherInSources(Place place) const {
+    const Incoming& in = incoming_[place.index];
+    return {inSources_.data() + in.begin, in.otherCount};
   }
-  // The one-way marks of inSources(s), in the same order.
-  std::span<const uint8_t> inOneWay(uint16_t s) const {
-    return {inOneWay_.data() + incoming_[s].begin, incoming_[s].count};
+  // The one-way marks of inSources(), in the same order.
+  std::span<const uint8_t> inOneWay(Place place) const {
+    const Incoming& in = incoming_[place.index];
+    return {inOneWay_.data() + in.begin, in.count};
   }
 
  private:
   void numberPlaces(const SectorMap& map, uint32_t n);
 
-  std::vector<uint16_t> placeOf_;
+  // By sector number.
+  std::vector<Place> placeOf_;
+  std::vector<std::array<Place, kMaxOutWarps>> outTargets_;
+  // By place.
   std::vector<uint16_t> sectorAt_;
-  std::vector<Sector> sectors_;
-  std::vector<std::array<uint16_t, kMaxOutWarps>> outTargets_;
+  std::vector<Record> records_;
   // Where a sector's incoming warps lie in the shared arrays.
   struct Incoming {
     uint32_t begin;
@@ -119,21 +176,22 @@ class SearchGraph {
     uint16_t otherCount;  // of which come first, the sources of no target
   };
   std::vector<Incoming> incoming_;
-  std::vector<uint16_t> inSources_;
+  std::vector<Place> inSources_;
   std::vector<uint8_t> inOneWay_;
 
-  // onePassRoom() for each value of the low ten bits of a record's info.
-  static const std::array<uint32_t, 1024> kOnePassRoom;
+  // The fields that onePassRoom() depends on: all those below the slots.
+  static constexpr uint32_t kOnePassBits = (1u << kSlotsFailingData.shift) - 1;
+  // onePassRoom() for each value of those fields.
+  static const std::array<uint32_t, kOnePassBits + 1> kOnePassRoom;
 };
 
-inline constexpr std::array<uint32_t, 1024> SearchGraph::kOnePassRoom = [] {
-  std::array<uint32_t, 1024> room{};
+inline constexpr std::array<uint32_t, SearchGraph::kOnePassBits + 1> SearchGraph::kOnePassRoom = [] {
+  std::array<uint32_t, kOnePassBits + 1> room{};
   for (uint32_t info = 0; info < room.size(); ++info) {
-    Sector s{};
-    s.info = static_cast<uint16_t>(info);
-    room[info] = s.failsDataTests() || s.spilled()
+    const Info fields = decode(static_cast<uint16_t>(info));
+    room[info] = fields.failsDataTests || fields.takenInCount == kSpilled
                      ? kNoOnePass
-                     : std::max(s.outCount(), s.twoWayOutCount() + s.takenInCount());
+                     : std::max(fields.outCount, fields.twoWayOutCount + fields.takenInCount);
   }
   return room;
 }();

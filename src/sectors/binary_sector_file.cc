@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "entry/messages.h"
-#include "entry/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
 
 namespace bubblefinder {
 namespace {

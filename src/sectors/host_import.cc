@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/messages.h"
 #include "bubblefinder/bubblefinder.h"
-#include "entry/messages.h"
 
 namespace bubblefinder {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "entry/status.h"
+#include "base/status.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {

@@ -1,7 +1,7 @@
 #include "sectors/plot_data.h"
 
-#include "entry/messages.h"
-#include "entry/numbers.h"
+#include "base/messages.h"
+#include "base/numbers.h"
 
 namespace bubblefinder {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/status.h"
+#include "base/status.h"
 #include "platform/console.h"
 #include "sectors/sector_map.h"
 

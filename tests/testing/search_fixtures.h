@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "bubbles/bubble.h"
 #include "bubbles/bubble_list.h"
 #include "entry/bubble_finder.h"
-#include "entry/settings.h"
 #include "search/bubble_search.h"
 #include "search/one_way_marks.h"
 #include "sectors/host_import.h"

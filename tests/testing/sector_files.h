@@ -1,7 +1,8 @@
 // Files for tests of the file loaders and the writer: a scratch directory
 // that cleans up after itself, the bytes of binary sector files, streams over
-// given bytes, and a child process with a cap on the size of the files it
-// writes (a full disk, as far as the writer can tell).
+// given bytes, and child processes with a cap on the size of the files they
+// write (a full disk, as far as the writer can tell), with other limits, or
+// as a user without privileges.
 #ifndef BUBBLEFINDER_TESTING_SECTOR_FILES_H_
 #define BUBBLEFINDER_TESTING_SECTOR_FILES_H_
 
@@ -23,6 +24,7 @@
 #include <random>
 #else
 #include <signal.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,10 +143,11 @@ class BinaryFileBytes {
 };
 
 #if !defined(_WIN32)
-// Runs `body` in a child process whose files cannot grow beyond `maxBytes`
-// (writes past it fail with EFBIG instead of raising SIGXFSZ) and returns
-// what `body` returned.
-inline std::string inChildWithFileSizeLimit(rlim_t maxBytes, const std::function<std::string()>& body) {
+// Runs `body` in a child process, after `setup` has prepared the child's
+// side (limits, descriptors, user), and returns what `body` returned; "child
+// process failed" when the child died or could not report.
+inline std::string inChild(const std::function<void()>& setup,
+                           const std::function<std::string()>& body) {
   int channel[2];
   if (pipe(channel) != 0) throw std::runtime_error("no pipe");
   std::fflush(nullptr);
@@ -152,9 +155,8 @@ inline std::string inChildWithFileSizeLimit(rlim_t maxBytes, const std::function
   if (child < 0) throw std::runtime_error("no child process");
   if (child == 0) {
     close(channel[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{maxBytes, maxBytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    alarm(60);
+    setup();
     const std::string answer = body();
     const bool sent = write(channel[1], answer.data(), answer.size()) ==
                       static_cast<ssize_t>(answer.size());
@@ -169,6 +171,36 @@ inline std::string inChildWithFileSizeLimit(rlim_t maxBytes, const std::function
   waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child process failed";
   return answer;
+}
+
+// Runs `body` in a child process whose files cannot grow beyond `maxBytes`
+// (writes past it fail with EFBIG instead of raising SIGXFSZ) and returns
+// what `body` returned.
+inline std::string inChildWithFileSizeLimit(rlim_t maxBytes, const std::function<std::string()>& body) {
+  return inChild(
+      [maxBytes] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{maxBytes, maxBytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      },
+      body);
+}
+
+// The user that permission tests run as in a child: the superuser, who may
+// read and write anything, becomes nobody; anyone else stays who they are.
+inline constexpr uid_t kUnprivilegedId = 65534;
+inline void dropPrivileges() {
+  if (geteuid() != 0) return;
+  if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0) {
+    _exit(3);
+  }
+}
+
+// Hands a path made by the test to the user of dropPrivileges().
+inline void giveToUnprivileged(const std::string& path) {
+  if (geteuid() == 0 && chown(path.c_str(), kUnprivilegedId, kUnprivilegedId) != 0) {
+    throw std::runtime_error("cannot give " + path + " away");
+  }
 }
 #endif
 

@@ -1,4 +1,4 @@
-#include "entry/numbers.h"
+#include "base/numbers.h"
 
 #include <cmath>
 #include <limits>

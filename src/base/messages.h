@@ -1,8 +1,8 @@
 // Message builders: every problem the library reports is a numeric code that
 // one of these turns into its one line of text. The builders only make text;
 // the run decides what happens next.
-#ifndef BUBBLEFINDER_ENTRY_MESSAGES_H_
-#define BUBBLEFINDER_ENTRY_MESSAGES_H_
+#ifndef BUBBLEFINDER_BASE_MESSAGES_H_
+#define BUBBLEFINDER_BASE_MESSAGES_H_
 
 #include <cstdint>
 #include <string>
@@ -56,4 +56,4 @@ inline constexpr std::string_view kOutOfMemoryText = "Out of Memory";
 
 }  // namespace bubblefinder
 
-#endif  // BUBBLEFINDER_ENTRY_MESSAGES_H_
+#endif  // BUBBLEFINDER_BASE_MESSAGES_H_

@@ -1,7 +1,7 @@
 // Conversions of decimal text shared by the switch reader and the plot data
 // reader.
-#ifndef BUBBLEFINDER_ENTRY_NUMBERS_H_
-#define BUBBLEFINDER_ENTRY_NUMBERS_H_
+#ifndef BUBBLEFINDER_BASE_NUMBERS_H_
+#define BUBBLEFINDER_BASE_NUMBERS_H_
 
 #include <cstdint>
 #include <string>
@@ -29,4 +29,4 @@ std::string rightAligned(uint32_t number, size_t width);
 
 }  // namespace bubblefinder
 
-#endif  // BUBBLEFINDER_ENTRY_NUMBERS_H_
+#endif  // BUBBLEFINDER_BASE_NUMBERS_H_

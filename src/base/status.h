@@ -1,8 +1,8 @@
 // Status: the outcome of a step of the run, either success or the one
 // message that ends the call. Running out of memory travels separately, as
 // std::bad_alloc, up to the run, which turns it into "Out of Memory".
-#ifndef BUBBLEFINDER_ENTRY_STATUS_H_
-#define BUBBLEFINDER_ENTRY_STATUS_H_
+#ifndef BUBBLEFINDER_BASE_STATUS_H_
+#define BUBBLEFINDER_BASE_STATUS_H_
 
 #include <optional>
 #include <string>
@@ -26,4 +26,4 @@ class [[nodiscard]] Status {
 
 }  // namespace bubblefinder
 
-#endif  // BUBBLEFINDER_ENTRY_STATUS_H_
+#endif  // BUBBLEFINDER_BASE_STATUS_H_

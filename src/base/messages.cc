@@ -1,4 +1,4 @@
-#include "entry/messages.h"
+#include "base/messages.h"
 
 namespace bubblefinder {
 namespace {

@@ -1,6 +1,6 @@
 // SearchSettings and RunOptions: the two records that the switches fill.
-#ifndef BUBBLEFINDER_ENTRY_SETTINGS_H_
-#define BUBBLEFINDER_ENTRY_SETTINGS_H_
+#ifndef BUBBLEFINDER_BASE_SETTINGS_H_
+#define BUBBLEFINDER_BASE_SETTINGS_H_
 
 #include <bitset>
 #include <cstdint>
@@ -43,4 +43,4 @@ struct RunOptions {
 
 }  // namespace bubblefinder
 
-#endif  // BUBBLEFINDER_ENTRY_SETTINGS_H_
+#endif  // BUBBLEFINDER_BASE_SETTINGS_H_

@@ -1,0 +1,2 @@
+// base and platform sit side by side and include neither each other.
+#include "platform/files.h"
