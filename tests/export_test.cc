@@ -119,6 +119,9 @@ TEST(ExportTest, TheResultFitsTheBufferSizeTheHostComputes) {
                  std::to_string(c.maxEntrances));
     const unsigned long long bound =
         BUBBLEFINDER_RESULT_BUFFER_SIZE(c.maxBubbles, c.maxSectors, c.maxEntrances);
+    // A 32-bit process finds no room for a buffer of hundreds of megabytes
+    // beside the map; such a host cannot ask for that many bubbles.
+    if (sizeof(void*) < 8 && bound > (1ULL << 28)) continue;
     constexpr size_t kGuard = 4096;
     std::vector<char> buffer(static_cast<size_t>(bound) + kGuard, '\x7f');
     std::vector<std::string> switches = {

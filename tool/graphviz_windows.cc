@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "graphviz.h"
+#include "windows_arguments.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -36,24 +37,6 @@ std::string findDot() {
   const DWORD length = SearchPathA(nullptr, "dot", ".exe", MAX_PATH, found, nullptr);
   if (length == 0 || length >= MAX_PATH) return {};
   return std::string(found, length);
-}
-
-// `argument` quoted for a Windows command line, as the C runtime of the
-// started program splits it again: backslashes double only before a quote.
-std::string quoted(const std::string& argument) {
-  std::string text = "\"";
-  size_t backslashes = 0;
-  for (const char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    text.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-    backslashes = 0;
-    text += c;
-  }
-  text.append(2 * backslashes, '\\');
-  return text + "\"";
 }
 
 bool writeAll(HANDLE pipe, std::string_view text) {
@@ -85,8 +68,8 @@ std::string renderWithDot(std::string_view dotText, const std::string& format,
       !SetHandleInformation(writeEnd.get(), HANDLE_FLAG_INHERIT, 0)) {
     return lastError("cannot start dot");
   }
-  std::string commandLine = quoted(dot) + " " + quoted("-T" + format);
-  if (!outputPath.empty()) commandLine += " " + quoted("-o" + outputPath);
+  std::string commandLine = quotedArgument(dot) + " " + quotedArgument("-T" + format);
+  if (!outputPath.empty()) commandLine += " " + quotedArgument("-o" + outputPath);
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

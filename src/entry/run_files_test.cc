@@ -247,6 +247,25 @@ TEST_F(RunFilesTest, ADirectoryNameIsRefusedByEachSwitchInItsOwnWay) {
   }
 }
 
+// Temporary files of runs killed while rewriting the store are removed by
+// the next rewrite, and nothing else is.
+TEST_F(RunFilesTest, ARewriteRemovesTheLeftoversOfKilledRuns) {
+  writeFile(store, BinaryFileBytes(100).bytes());
+  const std::set<std::string> others = {
+      "store.bin",          ".store.bin.x.0.tmp", ".store.bin.5.tmp", ".store.bin.1.2.tmp.keep",
+      ".other.bin.1.0.tmp", "store.bin.1.0.tmp",  ".store.bin.1.2",
+  };
+  for (const std::string& name : others) {
+    if (name != "store.bin") writeFile(dir.path(name), "mine");
+  }
+  for (const char* name : {".store.bin.4242.0.tmp", ".store.bin.1.17.tmp"}) {
+    writeFile(dir.path(name), "half a store");
+  }
+  EXPECT_EQ(run({"-u", "-b" + store}, HostMap(100)), " ");
+  EXPECT_EQ(dir.entries(), others);
+  EXPECT_EQ(readFile(dir.path(".other.bin.1.0.tmp")), "mine");
+}
+
 #if !defined(_WIN32)
 TEST_F(RunFilesTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   // 100 sectors (1,616 bytes) fit the stream buffer, so the write fails when
@@ -357,25 +376,6 @@ TEST_F(RunFilesTest, ConcurrentRewritesOfOneStoreLoseNoWarps) {
   for (uint16_t s = 1; s <= kProcesses * kRunsEach; ++s) expected.slots(s, {200});
   EXPECT_EQ(readFile(store), expected.bytes());
   EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
-}
-
-// Temporary files of runs killed while rewriting the store are removed by
-// the next rewrite, and nothing else is.
-TEST_F(RunFilesTest, ARewriteRemovesTheLeftoversOfKilledRuns) {
-  writeFile(store, BinaryFileBytes(100).bytes());
-  const std::set<std::string> others = {
-      "store.bin",          ".store.bin.x.0.tmp", ".store.bin.5.tmp", ".store.bin.1.2.tmp.keep",
-      ".other.bin.1.0.tmp", "store.bin.1.0.tmp",  ".store.bin.1.2",
-  };
-  for (const std::string& name : others) {
-    if (name != "store.bin") writeFile(dir.path(name), "mine");
-  }
-  for (const char* name : {".store.bin.4242.0.tmp", ".store.bin.1.17.tmp"}) {
-    writeFile(dir.path(name), "half a store");
-  }
-  EXPECT_EQ(run({"-u", "-b" + store}, HostMap(100)), " ");
-  EXPECT_EQ(dir.entries(), others);
-  EXPECT_EQ(readFile(dir.path(".other.bin.1.0.tmp")), "mine");
 }
 
 // A store the user may write, in a folder that takes no new file, is written

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/files.h"
 #include "testing/sector_files.h"
@@ -96,6 +98,24 @@ TEST_F(FilesWindowsTest, BothKindsOfSlashNameTheFolder) {
   ASSERT_TRUE(replace(name, "new"));
   EXPECT_EQ(readFile(name), "new");
   EXPECT_EQ(dir.entries(), std::set<std::string>{"sub"});
+}
+
+// The store lock is a mutex of the folder: a second holder, here another
+// thread, waits until the first lets go.
+TEST_F(FilesWindowsTest, TheStoreLockIsTakenInTurns) {
+  std::atomic<bool> released{false};
+  std::atomic<bool> secondHeldEarly{false};
+  auto first = std::make_unique<StoreLock>(store);
+  ASSERT_TRUE(first->held());
+  std::thread second([&] {
+    const StoreLock lock(dir.path("other.bin"));
+    secondHeldEarly = lock.held() && !released;
+  });
+  Sleep(200);
+  released = true;
+  first.reset();
+  second.join();
+  EXPECT_FALSE(secondHeldEarly);
 }
 
 }  // namespace
