@@ -160,14 +160,34 @@ void removeLeftovers(const std::wstring& folder, const std::wstring& stem) {
   for (const std::wstring& name : leftovers) DeleteFileW((folder + name).c_str());
 }
 
+// A descriptor of the C runtime moved above the standard three: a host that
+// closed its standard output must not find a file of ours in its place, nor
+// its console output in our file. -1, with the descriptor closed, when no
+// other one is free.
+int aboveStandardStreams(int fd) {
+  constexpr int kStandardStreams = 3;
+  if (fd < 0 || fd >= kStandardStreams) return fd;
+  int taken[kStandardStreams];
+  int count = 0;
+  int moved = fd;
+  while (moved >= 0 && moved < kStandardStreams && count < kStandardStreams) {
+    taken[count++] = moved;
+    moved = _dup(fd);
+  }
+  for (int i = 0; i < count; ++i) _close(taken[i]);
+  return moved;
+}
+
 // A buffered stream over an open file handle, which it then owns; null (the
 // handle closed) when the C runtime takes no more descriptors or streams.
 std::FILE* streamOver(HANDLE file, size_t buffer) {
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-  if (fd == -1) {
+  const int given = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (given == -1) {
     CloseHandle(file);
     return nullptr;
   }
+  const int fd = aboveStandardStreams(given);
+  if (fd == -1) return nullptr;
   std::FILE* stream = _fdopen(fd, "wb");
   if (stream == nullptr) {
     _close(fd);
@@ -181,15 +201,22 @@ std::FILE* streamOver(HANDLE file, size_t buffer) {
 
 OpenedFile openExisting(const std::string& path, bool binary) {
   OpenedFile opened;
-  opened.file.reset(std::fopen(path.c_str(), binary ? "rb" : "r"));
-  if (!opened.file) {
+  const int given = _open(path.c_str(), _O_RDONLY | (binary ? _O_BINARY : _O_TEXT));
+  if (given < 0) {
     const bool missing = errno == ENOENT && isFolder(directoryOf(path));
     opened.failure = missing ? OpenFailure::kMissing : OpenFailure::kRefused;
     return opened;
   }
+  const int fd = aboveStandardStreams(given);
   struct stat info {};
-  if (fstat(_fileno(opened.file.get()), &info) == 0 && (info.st_mode & _S_IFDIR) != 0) {
-    opened.file.reset();
+  if (fd < 0 || fstat(fd, &info) != 0 || (info.st_mode & _S_IFDIR) != 0) {
+    if (fd >= 0) _close(fd);
+    opened.failure = OpenFailure::kRefused;
+    return opened;
+  }
+  opened.file.reset(_fdopen(fd, binary ? "rb" : "r"));
+  if (!opened.file) {
+    _close(fd);
     opened.failure = OpenFailure::kRefused;
     return opened;
   }

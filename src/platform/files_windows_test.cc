@@ -1,6 +1,7 @@
 // What replacing a file means on Windows beyond the common tests: the file
 // attributes and sharing of Windows, its devices, and names in the ANSI code
 // page.
+#include <io.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,30 @@ TEST_F(FilesWindowsTest, BothKindsOfSlashNameTheFolder) {
   ASSERT_TRUE(replace(name, "new"));
   EXPECT_EQ(readFile(name), "new");
   EXPECT_EQ(dir.entries(), std::set<std::string>{"sub"});
+}
+
+// A host that closed its standard output gets no file of ours in its place:
+// console output written there would end up in the file.
+TEST_F(FilesWindowsTest, AClosedStandardOutputNeverReceivesAFile) {
+  writeFile(store, "old");
+  std::fflush(stdout);
+  const int saved = _dup(1);
+  ASSERT_GE(saved, 0);
+  _close(1);
+  int readDescriptor = -1;
+  int writeDescriptor = -1;
+  {
+    const OpenedFile opened = openExisting(store, true);
+    if (opened.file) readDescriptor = _fileno(opened.file.get());
+    ReplacingFile file(store);
+    if (file.stream() != nullptr) writeDescriptor = _fileno(file.stream());
+  }
+  _dup2(saved, 1);
+  _close(saved);
+  EXPECT_GT(readDescriptor, 2);
+  EXPECT_GT(writeDescriptor, 2);
+  EXPECT_EQ(readFile(store), "old");
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
 }
 
 // The store lock is a mutex of the folder: a second holder, here another
