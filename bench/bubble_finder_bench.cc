@@ -19,8 +19,8 @@
 #include "entry/switches.h"
 #include "heap_meter.h"
 #include "map_generator.h"
+#include "platform/console.h"
 #include "platform/files.h"
-#include "quiet_console.h"
 #include "search/bubble_search.h"
 #include "search/one_way_marks.h"
 #include "search_work.h"
@@ -145,7 +145,7 @@ class SearchCase {
   SearchSettings settings_;
   BubbleLimits limits_;
   SectorMap map_;
-  mutable QuietConsole console_;
+  mutable SilentConsole console_;
   std::optional<BubbleList> found_;
   std::optional<BubbleList> filtered_;
   std::optional<SearchWork> work_;
@@ -270,7 +270,7 @@ void textPhase(benchmark::State& state, SearchCase& c) {
 void wholeCall(benchmark::State& state, uint32_t sectors, const Setting& setting) {
   const CallArguments arguments(sectors, kUnlimited, setting.switches);
   const std::vector<unsigned char>& records = hostRecords(sectors);
-  QuietConsole console;
+  SilentConsole console;
   HeapPeak heap;
   BubbleFinder finder(console);
   std::string text;
@@ -319,14 +319,14 @@ bool writeSectorFile(const SectorMap& map, uint16_t sectors, Console& console) {
 
 void sectorFileWrite(benchmark::State& state) {
   const SectorMap map = loadedMap(kLargest);
-  QuietConsole console;
+  SilentConsole console;
   for (auto _ : state) {
     if (!writeSectorFile(map, kLargest, console)) state.SkipWithError("cannot write the file");
   }
 }
 
 void sectorFileRead(benchmark::State& state) {
-  QuietConsole console;
+  SilentConsole console;
   if (!writeSectorFile(loadedMap(kLargest), kLargest, console)) {
     state.SkipWithError("cannot write the file");
     return;
@@ -344,7 +344,7 @@ void sectorFileRead(benchmark::State& state) {
 // nothing: the store a host keeps between runs. Its replacement of the file
 // syncs it to the disk.
 void sectorFileStore(benchmark::State& state) {
-  QuietConsole console;
+  SilentConsole console;
   if (!writeSectorFile(loadedMap(kLargest), kLargest, console)) {
     state.SkipWithError("cannot write the file");
     return;

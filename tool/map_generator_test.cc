@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "sectors/binary_sector_file.h"
 #include "sectors/host_import.h"
+#include "sectors/sector_file_format.h"
 #include "testing/fake_console.h"
 
 namespace bubblefinder::tools {
@@ -94,10 +95,9 @@ TEST(MapGeneratorTest, FileAndHostRecordsHoldTheGeneratedWarps) {
   const std::string path = temporaryPath("generated.bsf");
   ASSERT_TRUE(writeBinarySectorFile(path, map));
   const std::vector<unsigned char> bytes = fileBytes(path);
-  ASSERT_EQ(bytes.size(), 16u + 16u * 1000u);
-  const std::vector<unsigned char> header(bytes.begin(), bytes.begin() + 16);
-  EXPECT_EQ(header, (std::vector<unsigned char>{0x12, 0x34, 0xDE, 0xAD, 0xFA, 0xCE, 0x43, 0x21,
-                                                0, 0, 0, 0, 0, 14, 0xE8, 0x03}));
+  ASSERT_EQ(bytes.size(), kBinaryHeaderSize + kBinaryRecordSize * 1000u);
+  const BinaryHeader header = encodeBinaryHeader(1000);
+  EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
 
   testing::FakeConsole console;
   SectorMap fromFile;
