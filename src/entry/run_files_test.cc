@@ -15,7 +15,9 @@
 #include "testing/host_map.h"
 #include "testing/sector_files.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -421,6 +423,20 @@ TEST_F(RunFilesTest, TheRewrittenFileKeepsItsPermissionsAndItsLink) {
   ASSERT_EQ(stat(real.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0604u);
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"real.bin", "store.bin"}));
+}
+#else
+// A store with the read-only attribute is refused with the message of any
+// store that may not be written, and keeps its contents.
+TEST_F(RunFilesTest, AReadOnlyStoreIsRefusedAndKept) {
+  const std::string original = BinaryFileBytes(100).slots(1, {3}).bytes();
+  writeFile(store, original);
+  ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_READONLY));
+  HostMap host(100);
+  host.warp(1, 2);
+  EXPECT_EQ(run({"-u", "-b" + store}, host), kWriteFailed);
+  SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(readFile(store), original);
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
 }
 #endif
 
