@@ -242,7 +242,6 @@ StoreLock::~StoreLock() {
   CloseHandle(mutex);
 }
 
-
 ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock)
     : target_(path), lock_(lock) {
   const std::optional<std::wstring> target = toWide(path);
