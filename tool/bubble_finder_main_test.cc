@@ -312,6 +312,9 @@ TEST_F(ProgramTest, ProgressGoesToStandardErrorWhenOutputIsRedirected) {
 }
 
 TEST_F(ProgramTest, OnATerminalProgressShowsEachPhaseAndIsClearedAtTheEnd) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the tool's terminal is given it as a POSIX pseudo terminal";
+#else
   const Outcome shown = runOnTerminal({"-m6", "-e2", kSampleSwitch, "--format=table"});
   ASSERT_EQ(shown.status, 0) << shown.err;
   // The library's counter writes into the blanks of the loading line.
@@ -332,6 +335,7 @@ TEST_F(ProgramTest, OnATerminalProgressShowsEachPhaseAndIsClearedAtTheEnd) {
   ASSERT_EQ(quiet.status, 0) << quiet.err;
   EXPECT_EQ(quiet.err.find("loading"), std::string::npos) << quiet.err;
   EXPECT_TRUE(quiet.err.ends_with("\b\b\b\b\b 1000\r\n")) << quiet.err;
+#endif
 }
 
 TEST_F(ProgramTest, QuietSilencesTheToolsWarningsAndNotes) {
