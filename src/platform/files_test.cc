@@ -222,10 +222,13 @@ TEST_F(FilesTest, AFolderThatRefusesNewFilesLeavesWritingInPlace) {
   fs::create_directory(dir.path("sub"));
   fs::permissions(dir.root(), fs::perms::all);
   const std::string writable = dir.path("sub/store.bin");
+  const std::string givenUp = dir.path("sub/given-up.bin");
   const std::string readOnly = dir.path("sub/read-only.bin");
   writeFile(writable, "old contents");
+  writeFile(givenUp, "old contents");
   writeFile(readOnly, "old contents");
   testing::giveToUnprivileged(writable);
+  testing::giveToUnprivileged(givenUp);
   ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir.path("sub").c_str(), 0555), 0);
   const std::string answer = testing::inChild(testing::dropPrivileges, [&] {
@@ -240,11 +243,15 @@ TEST_F(FilesTest, AFolderThatRefusesNewFilesLeavesWritingInPlace) {
       report += file.inPlace() ? "in place " : "replaced ";
       report += file.commit() ? "committed " : "failed ";
     }
+    // Given up before commit(), as after a failed write.
+    ReplacingFile file(givenUp);
+    if (file.stream() != nullptr) std::fputs("half a new", file.stream());
     return report;
   });
   chmod(dir.path("sub").c_str(), 0755);
   EXPECT_EQ(answer, "in place committed refused ");
   EXPECT_EQ(readFile(writable), "new");
+  EXPECT_EQ(readFile(givenUp), "old contents");
   EXPECT_EQ(readFile(readOnly), "old contents");
 }
 #endif

@@ -57,7 +57,7 @@ constexpr size_t kMaxTemporarySuffix = 10 + 1 + 2 + 4;
 constexpr std::wstring_view kTemporarySuffix = L".tmp";
 // The largest store, 16 + 16 x 65,535 bytes, fits this buffer whole, so that
 // a file written in place is touched by one write at the final flush.
-constexpr size_t kInPlaceBuffer = size_t{1} << 20;
+constexpr size_t kInPlaceBuffer = (size_t{1} << 20) + 4096;
 // Attributes of the old file that the new one takes over; read-only never
 // occurs, as a read-only file is refused.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -292,6 +292,17 @@ ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock)
     }
     return;
   }
+}
+
+void ReplacingFile::dropUnwrittenContents() {
+  const int nowhere = _open("NUL", _O_WRONLY | _O_BINARY);
+  if (nowhere < 0) {
+    // Without the null device, a stream without its descriptor cannot write.
+    _close(_fileno(stream_));
+    return;
+  }
+  _dup2(nowhere, _fileno(stream_));
+  _close(nowhere);
 }
 
 bool ReplacingFile::commit() {
