@@ -60,9 +60,17 @@ if(BUBBLEFINDER_BUILD_TESTS)
     -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/package
     -DC_COMPILER=${CMAKE_C_COMPILER}
     "-DC_FLAGS=${CMAKE_C_FLAGS}"
-    "-DLINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
     -DGENERATOR=${CMAKE_GENERATOR}
-    -DPC_DIR=${BUBBLEFINDER_PC_DIR})
+    -DPC_DIR=${BUBBLEFINDER_PC_DIR}
+    -DEXECUTABLE_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX})
+  if(WIN32)
+    # A mingw consumer links the import library as it is; the build's own
+    # static runtime flags would make the linker look for a static library.
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    list(APPEND package_test_args "-DEMULATOR=${emulator}" -DTOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE})
+  else()
+    list(APPEND package_test_args "-DLINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}")
+  endif()
   add_test(NAME package.install
     COMMAND ${CMAKE_COMMAND} -DSTEP=install -DBUILD_DIR=${PROJECT_BINARY_DIR} ${package_test_args}
             -P ${package_test_script})

@@ -31,6 +31,9 @@ std::string call(std::vector<std::string> switches, const HostMap& host) {
 }
 
 TEST(ExportTest, OnlyTheEntryFunctionIsExported) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a DLL's export table is checked by the test windows.dll_tables";
+#endif
   const std::string command = std::string("nm -D --defined-only ") + BUBBLEFINDER_LIBRARY_PATH;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);
@@ -117,6 +120,9 @@ TEST(ExportTest, TheResultFitsTheBufferSizeTheHostComputes) {
                  std::to_string(c.maxEntrances));
     const unsigned long long bound =
         BUBBLEFINDER_RESULT_BUFFER_SIZE(c.maxBubbles, c.maxSectors, c.maxEntrances);
+    // A 32-bit process finds no room for a buffer of hundreds of megabytes
+    // beside the map; such a host cannot ask for that many bubbles.
+    if (sizeof(void*) < 8 && bound > (1ULL << 28)) continue;
     constexpr size_t kGuard = 4096;
     std::vector<char> buffer(static_cast<size_t>(bound) + kGuard, '\x7f');
     std::vector<std::string> switches = {

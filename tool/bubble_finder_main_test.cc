@@ -1,19 +1,26 @@
 // Tests of the bubble-finder program as a user runs it: its output in each
 // format on the sample map, its errors and its exit status.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,7 +28,11 @@
 #include "entry/bubble_finder.h"
 #include "testing/fake_console.h"
 
+#if defined(_WIN32)
+#include "windows_arguments.h"
+#else
 extern char** environ;
+#endif
 
 namespace bubblefinder::tools {
 namespace {
@@ -45,9 +56,70 @@ void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+#if defined(_WIN32)
+unsigned long processId() { return GetCurrentProcessId(); }
+
+// The full name of `program`.exe on PATH; empty when there is none.
+std::string pathOf(const std::string& program) {
+  char found[MAX_PATH] = {};
+  const DWORD length = SearchPathA(nullptr, program.c_str(), ".exe", MAX_PATH, found, nullptr);
+  return length == 0 || length >= MAX_PATH ? std::string() : std::string(found, length);
+}
+
+bool onPath(const std::string& program) { return !pathOf(program).empty(); }
+
+// One argument of a program: a Windows path is no std::string by itself.
+struct Arg {
+  Arg(const char* given) : text(given) {}
+  Arg(std::string given) : text(std::move(given)) {}
+  Arg(const fs::path& path) : text(path.string()) {}
+  std::string text;
+};
+
+// Text output of a Windows program ends its lines in CR LF; the tests compare
+// the lines themselves.
+std::string withNewlines(std::string text) {
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
+// A kernel handle that closes itself.
+struct HandleCloser {
+  void operator()(HANDLE handle) const {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// The process's environment block with the entries of `env` in place of
+// their namesakes (names compared regardless of case, as Windows does).
+std::string environmentWith(const std::vector<std::string>& env) {
+  auto nameOf = [](std::string_view entry) {
+    std::string name(entry.substr(0, entry.find('=', 1)));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  std::string block;
+  for (const std::string& e : env) block.append(e).push_back('\0');
+  char* strings = GetEnvironmentStringsA();
+  for (const char* e = strings; *e != '\0'; e += std::strlen(e) + 1) {
+    const bool replaced = std::any_of(env.begin(), env.end(),
+                                      [&](const std::string& given) { return nameOf(given) == nameOf(e); });
+    if (!replaced) block.append(e).push_back('\0');
+  }
+  FreeEnvironmentStringsA(strings);
+  block.push_back('\0');
+  return block;
+}
+#else
+long processId() { return getpid(); }
+
 bool onPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
+#endif
 
 // Runs a program with standard input from /dev/null and standard output and
 // error into files, as when a user redirects them.
@@ -55,13 +127,57 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(::testing::TempDir()) /
-           ("bubble-finder-test-" + std::to_string(getpid()) + "-" +
+           ("bubble-finder-test-" + std::to_string(processId()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+#if defined(_WIN32)
+  template <typename Strings>
+  Outcome run(const Strings& args) {
+    return run(std::vector<Arg>(args.begin(), args.end()));
+  }
+
+  Outcome run(const std::vector<Arg>& args, std::vector<std::string> env = {},
+              const std::string& program = BUBBLE_FINDER_PROGRAM) {
+    const fs::path out = dir_ / "stdout";
+    const fs::path err = dir_ / "stderr";
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const Handle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inherited, OPEN_EXISTING, 0, nullptr));
+    const Handle output(CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                    CREATE_ALWAYS, 0, nullptr));
+    const Handle errors(CreateFileW(err.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                    CREATE_ALWAYS, 0, nullptr));
+    std::string commandLine = quotedArgument(program);
+    for (const Arg& arg : args) commandLine += " " + quotedArgument(arg.text);
+    std::string environment = environmentWith(env);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.get();
+    startup.hStdOutput = output.get();
+    startup.hStdError = errors.get();
+    PROCESS_INFORMATION process{};
+    Outcome outcome;
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                        environment.data(), nullptr, &startup, &process)) {
+      ADD_FAILURE() << "cannot run " << program << " (Windows error " << GetLastError() << ")";
+      return outcome;
+    }
+    const Handle child(process.hProcess);
+    CloseHandle(process.hThread);
+    DWORD status = 0;
+    WaitForSingleObject(child.get(), INFINITE);
+    GetExitCodeProcess(child.get(), &status);
+    outcome.status = static_cast<int>(status);
+    outcome.out = withNewlines(readFile(out));
+    outcome.err = withNewlines(readFile(err));
+    return outcome;
+  }
+#else
   Outcome run(std::vector<std::string> args, std::vector<std::string> env = {},
               const std::string& program = BUBBLE_FINDER_PROGRAM) {
     const fs::path out = dir_ / "stdout";
@@ -158,6 +274,7 @@ class ProgramTest : public ::testing::Test {
   int shell(const std::string& command, const fs::path& input) {
     return std::system((command + " < '" + input.string() + "' > /dev/null 2>&1").c_str());
   }
+#endif
 
   fs::path dir_;
 };
@@ -195,6 +312,9 @@ TEST_F(ProgramTest, ProgressGoesToStandardErrorWhenOutputIsRedirected) {
 }
 
 TEST_F(ProgramTest, OnATerminalProgressShowsEachPhaseAndIsClearedAtTheEnd) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the tool's terminal is given it as a POSIX pseudo terminal";
+#else
   const Outcome shown = runOnTerminal({"-m6", "-e2", kSampleSwitch, "--format=table"});
   ASSERT_EQ(shown.status, 0) << shown.err;
   // The library's counter writes into the blanks of the loading line.
@@ -215,6 +335,7 @@ TEST_F(ProgramTest, OnATerminalProgressShowsEachPhaseAndIsClearedAtTheEnd) {
   ASSERT_EQ(quiet.status, 0) << quiet.err;
   EXPECT_EQ(quiet.err.find("loading"), std::string::npos) << quiet.err;
   EXPECT_TRUE(quiet.err.ends_with("\b\b\b\b\b 1000\r\n")) << quiet.err;
+#endif
 }
 
 TEST_F(ProgramTest, QuietSilencesTheToolsWarningsAndNotes) {
@@ -270,7 +391,11 @@ TEST_F(ProgramTest, JsonParsesAndHoldsEveryBubble) {
       "assert len(d['bubbles']) == " + std::to_string(bubbles) +
       "; assert d['settings']['maxEntrances'] == 2; "
       "assert all(len(b['sectors']) == b['interior'] + b['entranceCount'] for b in d['bubbles'])\"";
+#if defined(_WIN32)
+  GTEST_SKIP() << "the JSON is checked with python3, which Windows programs cannot run here";
+#else
   EXPECT_EQ(shell(check, json), 0) << readFile(json);
+#endif
 }
 
 TEST_F(ProgramTest, DotIsAcceptedByGraphviz) {
@@ -279,7 +404,12 @@ TEST_F(ProgramTest, DotIsAcceptedByGraphviz) {
   ASSERT_EQ(tool.status, 0) << tool.err;
   EXPECT_TRUE(readFile(dot).starts_with("digraph bubbles {"));
   if (!onPath("dot")) GTEST_SKIP() << "Graphviz's dot is not installed; DOT not checked";
+#if defined(_WIN32)
+  const Outcome svg = run({"-Tsvg", "-o" + (dir_ / "out.svg").string(), dot}, {}, pathOf("dot"));
+  EXPECT_EQ(svg.status, 0) << readFile(dot);
+#else
   EXPECT_EQ(shell("dot -Tsvg", dot), 0) << readFile(dot);
+#endif
 }
 
 TEST_F(ProgramTest, SvgIsRenderedByGraphviz) {

@@ -1,5 +1,13 @@
 #include "graphviz.h"
 
+std::string bubblefinder::tools::missingDotMessage(const std::string& format) {
+  return "--format " + format +
+         " needs Graphviz's dot program, which is not on PATH; install Graphviz "
+         "(on Debian: apt-get install graphviz) or use --format dot";
+}
+
+// Starting dot on POSIX systems; graphviz_windows.cc does it on Windows.
+#if !defined(_WIN32)
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -90,12 +98,6 @@ bool dotOnPath() {
   }
 }
 
-std::string missingDotMessage(const std::string& format) {
-  return "--format " + format +
-         " needs Graphviz's dot program, which is not on PATH; install Graphviz "
-         "(on Debian: apt-get install graphviz) or use --format dot";
-}
-
 std::string renderWithDot(std::string_view dotText, const std::string& format,
                           const std::string& outputPath) {
   int ends[2];
@@ -140,3 +142,4 @@ std::string renderWithDot(std::string_view dotText, const std::string& format,
 }
 
 }  // namespace bubblefinder::tools
+#endif

@@ -115,7 +115,9 @@ Status BubbleFinder::openFilesAndReadHeaders(Call& call) {
 
 Status BubbleFinder::openPlotData(Call& call) {
   if (call.options.plotDataFile.empty()) return Status();
-  call.plotDataFile = openForReading(call.options.plotDataFile, false);
+  // Binary, so that the reader's own line-end rules see the file's bytes on
+  // every platform: a Windows text stream would turn CR LF into LF first.
+  call.plotDataFile = openForReading(call.options.plotDataFile, true);
   if (!call.plotDataFile) return Status::failure(OptionError("", kPlotDataUnopenable));
   return Status();
 }

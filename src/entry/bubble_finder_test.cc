@@ -28,9 +28,16 @@ const std::string kMissingDirectory = "/nonexistent-bubblefinder-test-directory/
 
 std::set<std::string> openDescriptors() {
   std::set<std::string> names;
+#if defined(_WIN32)
+  // The C runtime's descriptors, through which every stream of a run goes.
+  for (int fd = 0; fd < 2048; ++fd) {
+    if (_get_osfhandle(fd) != -1) names.insert(std::to_string(fd));
+  }
+#else
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     names.insert(entry.path().filename().string());
   }
+#endif
   return names;
 }
 

@@ -15,7 +15,9 @@
 #include "testing/host_map.h"
 #include "testing/sector_files.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -178,6 +180,39 @@ TEST_F(RunFilesTest, ALoaderFailureLeavesTheBinaryFileAsItWas) {
   }
 }
 
+// The plot data file is read as it is on disk on every platform: no C runtime
+// turns CR LF into LF or stops at a Ctrl-Z first. Of CR CR LF only one CR goes,
+// so "(2)" followed by a CR does not end in ")" and is malformed.
+TEST_F(RunFilesTest, PlotDataLineEndsReadAlikeOnEveryPlatform) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"LF", "FM 1\nTO 3\n1 > (2)\n3\n", " "},
+      {"CR LF", "FM 1\r\nTO 3\r\n1 > (2)\r\n3\r\n", " "},
+      {"CR CR LF", "FM 1\r\r\nTO 3\r\r\n1 > (2)\r\r\n3\r\r\n",
+       "ERROR: Malformed plot data"},
+      {"Ctrl-Z", "\x1a\nFM 1\nTO 3\n1 > (2)\n3\n", " "},
+  };
+  // The course's warps 1 to 2 and 2 to 3, as the host would give them.
+  const std::string course = dir.path("course.bin");
+  HostMap host(100);
+  host.warp(1, 2).warp(2, 3);
+  ASSERT_EQ(run({"-u", "-n100", "-b" + course}, host), " ");
+  const std::string plot = dir.path("plot.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(plot, c.text);
+    fs::remove(store);
+    EXPECT_EQ(run({"-u", "-w" + plot, "-b" + store}, HostMap(100)), c.answer);
+    if (*c.answer == ' ') {
+      EXPECT_TRUE(readFile(store) == readFile(course));
+    }
+  }
+}
+
 TEST_F(RunFilesTest, AStoreIsWrittenOnlyWithAsManySectorsAsAReadTakes) {
   // Below one hundred sectors a store would be refused by every later read:
   // it is not written, and an old one stays as it was.
@@ -216,6 +251,25 @@ TEST_F(RunFilesTest, ADirectoryNameIsRefusedByEachSwitchInItsOwnWay) {
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(dir.entries(), std::set<std::string>{"folder"});
   }
+}
+
+// Temporary files of runs killed while rewriting the store are removed by
+// the next rewrite, and nothing else is.
+TEST_F(RunFilesTest, ARewriteRemovesTheLeftoversOfKilledRuns) {
+  writeFile(store, BinaryFileBytes(100).bytes());
+  const std::set<std::string> others = {
+      "store.bin",          ".store.bin.x.0.tmp", ".store.bin.5.tmp", ".store.bin.1.2.tmp.keep",
+      ".other.bin.1.0.tmp", "store.bin.1.0.tmp",  ".store.bin.1.2",
+  };
+  for (const std::string& name : others) {
+    if (name != "store.bin") writeFile(dir.path(name), "mine");
+  }
+  for (const char* name : {".store.bin.4242.0.tmp", ".store.bin.1.17.tmp"}) {
+    writeFile(dir.path(name), "half a store");
+  }
+  EXPECT_EQ(run({"-u", "-b" + store}, HostMap(100)), " ");
+  EXPECT_EQ(dir.entries(), others);
+  EXPECT_EQ(readFile(dir.path(".other.bin.1.0.tmp")), "mine");
 }
 
 #if !defined(_WIN32)
@@ -330,25 +384,6 @@ TEST_F(RunFilesTest, ConcurrentRewritesOfOneStoreLoseNoWarps) {
   EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
 }
 
-// Temporary files of runs killed while rewriting the store are removed by
-// the next rewrite, and nothing else is.
-TEST_F(RunFilesTest, ARewriteRemovesTheLeftoversOfKilledRuns) {
-  writeFile(store, BinaryFileBytes(100).bytes());
-  const std::set<std::string> others = {
-      "store.bin",          ".store.bin.x.0.tmp", ".store.bin.5.tmp", ".store.bin.1.2.tmp.keep",
-      ".other.bin.1.0.tmp", "store.bin.1.0.tmp",  ".store.bin.1.2",
-  };
-  for (const std::string& name : others) {
-    if (name != "store.bin") writeFile(dir.path(name), "mine");
-  }
-  for (const char* name : {".store.bin.4242.0.tmp", ".store.bin.1.17.tmp"}) {
-    writeFile(dir.path(name), "half a store");
-  }
-  EXPECT_EQ(run({"-u", "-b" + store}, HostMap(100)), " ");
-  EXPECT_EQ(dir.entries(), others);
-  EXPECT_EQ(readFile(dir.path(".other.bin.1.0.tmp")), "mine");
-}
-
 // A store the user may write, in a folder that takes no new file, is written
 // in place: it keeps its links, and the call succeeds.
 TEST_F(RunFilesTest, AStoreInAFolderThatRefusesNewFilesIsWrittenInPlace) {
@@ -388,6 +423,20 @@ TEST_F(RunFilesTest, TheRewrittenFileKeepsItsPermissionsAndItsLink) {
   ASSERT_EQ(stat(real.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0604u);
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"real.bin", "store.bin"}));
+}
+#else
+// A store with the read-only attribute is refused with the message of any
+// store that may not be written, and keeps its contents.
+TEST_F(RunFilesTest, AReadOnlyStoreIsRefusedAndKept) {
+  const std::string original = BinaryFileBytes(100).slots(1, {3}).bytes();
+  writeFile(store, original);
+  ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_READONLY));
+  HostMap host(100);
+  host.warp(1, 2);
+  EXPECT_EQ(run({"-u", "-b" + store}, host), kWriteFailed);
+  SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(readFile(store), original);
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
 }
 #endif
 

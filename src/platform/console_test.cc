@@ -6,16 +6,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "entry/bubble_finder.h"
 #include "testing/host_map.h"
 #include "testing/search_fixtures.h"
 
-#if defined(__unix__) || defined(__APPLE__)
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#elif defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,6 +35,18 @@
 
 namespace bubblefinder {
 namespace {
+
+// The star 1 - 2, 3, 4 searched with -m2 -x3 gives three bubbles (masks 1,
+// 2 and 4 put one ray outside), all grown from the first seed.
+const char kStarResult[] = " 2:1:1:3:4;2:1:1:2:4;2:1:1:2:3;";
+
+std::string searchTheStar() {
+  testing::HostMap host(1000);
+  host.link(1, 2).link(1, 3).link(1, 4);
+  StdioConsole console(stdout);
+  BubbleFinder finder(console);
+  return testing::runWith(finder, {"-m2", "-x3"}, host);
+}
 
 #if defined(__unix__) || defined(__APPLE__)
 
@@ -131,18 +149,6 @@ TEST(StdioConsoleTest, AClosedOrBrokenStreamTakesTextHarmlessly) {
     });
     EXPECT_EQ(report, "alive");
   }
-}
-
-// The star 1 - 2, 3, 4 searched with -m2 -x3 gives three bubbles (masks 1,
-// 2 and 4 put one ray outside), all grown from the first seed.
-const char kStarResult[] = " 2:1:1:3:4;2:1:1:2:4;2:1:1:2:3;";
-
-std::string searchTheStar() {
-  testing::HostMap host(1000);
-  host.link(1, 2).link(1, 3).link(1, 4);
-  StdioConsole console(stdout);
-  BubbleFinder finder(console);
-  return testing::runWith(finder, {"-m2", "-x3"}, host);
 }
 
 termios terminalModes() {
@@ -357,6 +363,208 @@ TEST(RedirectedInputTest, APipeIsLeftUnread) {
   EXPECT_EQ(report, std::string(kStarResult) + "| q");
 }
 
+#elif defined(_WIN32)
+
+// Standard input replaced by `input` for the length of the object, then put
+// back. Does not own either handle.
+class StandardInputAs {
+ public:
+  explicit StandardInputAs(HANDLE input) : saved_(GetStdHandle(STD_INPUT_HANDLE)) {
+    SetStdHandle(STD_INPUT_HANDLE, input);
+  }
+  ~StandardInputAs() { SetStdHandle(STD_INPUT_HANDLE, saved_); }
+  StandardInputAs(const StandardInputAs&) = delete;
+  StandardInputAs& operator=(const StandardInputAs&) = delete;
+
+ private:
+  HANDLE saved_;
+};
+
+// A kernel handle that closes itself.
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+TEST(RedirectedInputTest, AFileIsLeftUnread) {
+  char folder[MAX_PATH] = {};
+  char name[MAX_PATH] = {};
+  ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+  ASSERT_NE(GetTempFileNameA(folder, "bfk", 0, name), 0u);
+  const Handle file(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file.get(), " q", 2, &written, nullptr));
+  ASSERT_EQ(SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN), 0u);
+  std::string result;
+  {
+    StandardInputAs input(file.get());
+    result = searchTheStar();
+  }
+  EXPECT_EQ(result, kStarResult);
+  EXPECT_EQ(SetFilePointer(file.get(), 0, nullptr, FILE_CURRENT), 0u);
+}
+
+TEST(RedirectedInputTest, APipeIsLeftUnread) {
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  const Handle reader(readEnd);
+  const Handle writer(writeEnd);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(writer.get(), " q", 2, &written, nullptr));
+  std::string result;
+  {
+    StandardInputAs input(reader.get());
+    result = searchTheStar();
+  }
+  EXPECT_EQ(result, kStarResult);
+  DWORD waiting = 0;
+  ASSERT_TRUE(PeekNamedPipe(reader.get(), nullptr, 0, nullptr, &waiting, nullptr));
+  EXPECT_EQ(waiting, 2u);
+}
+
+TEST(RedirectedInputTest, NoStandardInputAtAllIsNoConsole) {
+  StandardInputAs input(nullptr);
+  EXPECT_EQ(searchTheStar(), kStarResult);
+}
+
+// The input buffer of the process's console, into which the test types keys,
+// standing in for standard input. Ready only when the process has a console
+// that takes input (under CTest, the test runs in a terminal for that).
+class TypedConsole {
+ public:
+  TypedConsole() {
+    input_.reset(CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr));
+    if (input_.get() == INVALID_HANDLE_VALUE) input_.release();
+    ready_ = input_ && GetConsoleMode(input_.get(), &mode_);
+  }
+
+  bool ready() const { return ready_; }
+  HANDLE input() const { return input_.get(); }
+  DWORD mode() const {
+    DWORD mode = 0;
+    GetConsoleMode(input_.get(), &mode);
+    return mode;
+  }
+  DWORD savedMode() const { return mode_; }
+
+  // Each key as a press and a release, with a shift press (no character) and
+  // a focus change in front, as a real keyboard and window would add them.
+  void type(std::string_view keys) {
+    std::vector<INPUT_RECORD> events;
+    INPUT_RECORD focus{};
+    focus.EventType = FOCUS_EVENT;
+    focus.Event.FocusEvent.bSetFocus = TRUE;
+    events.push_back(focus);
+    INPUT_RECORD shift{};
+    shift.EventType = KEY_EVENT;
+    shift.Event.KeyEvent.bKeyDown = TRUE;
+    shift.Event.KeyEvent.wRepeatCount = 1;
+    shift.Event.KeyEvent.wVirtualKeyCode = VK_SHIFT;
+    events.push_back(shift);
+    for (const char key : keys) {
+      INPUT_RECORD press{};
+      press.EventType = KEY_EVENT;
+      press.Event.KeyEvent.bKeyDown = TRUE;
+      press.Event.KeyEvent.wRepeatCount = 1;
+      press.Event.KeyEvent.uChar.AsciiChar = key;
+      events.push_back(press);
+      press.Event.KeyEvent.bKeyDown = FALSE;
+      events.push_back(press);
+    }
+    DWORD written = 0;
+    FlushConsoleInputBuffer(input_.get());
+    WriteConsoleInputA(input_.get(), events.data(), static_cast<DWORD>(events.size()), &written);
+  }
+
+  // The characters of the key presses still waiting, without taking them.
+  std::string pending() const {
+    DWORD count = 0;
+    GetNumberOfConsoleInputEvents(input_.get(), &count);
+    std::vector<INPUT_RECORD> events(count + 1);
+    DWORD seen = 0;
+    if (count == 0 || !PeekConsoleInputA(input_.get(), events.data(), count, &seen)) return "";
+    std::string keys;
+    for (DWORD i = 0; i < seen; ++i) {
+      const KEY_EVENT_RECORD& key = events[i].Event.KeyEvent;
+      if (events[i].EventType == KEY_EVENT && key.bKeyDown && key.uChar.AsciiChar != 0) {
+        keys += key.uChar.AsciiChar;
+      }
+    }
+    return keys;
+  }
+
+ private:
+  Handle input_;
+  DWORD mode_ = 0;
+  bool ready_ = false;
+};
+
+class ConsoleKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (TypedConsole().ready()) return;
+    // The console run of these tests must not pass by skipping them.
+    if (std::getenv("BUBBLEFINDER_TEST_CONSOLE") != nullptr) FAIL() << "no console";
+    GTEST_SKIP() << "the process has no console to type keys into";
+  }
+};
+
+// The result of a search with `keys` waiting on the console, whether the
+// console's mode is as before, and the keys left waiting.
+std::string searchWithKeys(std::string_view keys) {
+  TypedConsole console;
+  console.type(keys);
+  StandardInputAs input(console.input());
+  const std::string result = searchTheStar();
+  const bool same = console.mode() == console.savedMode();
+  return result + "|" + (same ? "unchanged" : "changed") + "|" + console.pending();
+}
+
+TEST_F(ConsoleKeysTest, ASpaceWaitingEndsTheSearchBeforeTheFirstSeed) {
+  EXPECT_EQ(searchWithKeys(" "), " |unchanged|");
+}
+
+TEST_F(ConsoleKeysTest, OtherKeysAreDroppedAndTheSearchRunsToItsEnd) {
+  EXPECT_EQ(searchWithKeys("ab"), std::string(kStarResult) + "|unchanged|");
+}
+
+TEST_F(ConsoleKeysTest, KeysAfterTheSpaceAreDiscarded) {
+  EXPECT_EQ(searchWithKeys("ab cd"), " |unchanged|");
+}
+
+TEST_F(ConsoleKeysTest, KeysAreReadOneByOneWithoutWaiting) {
+  TypedConsole console;
+  console.type("xy");
+  StandardInputAs input(console.input());
+  StdioConsole stdio(stdout);
+  const auto keys = stdio.watchKeys();
+  EXPECT_EQ(keys->pollKey(), 'x');
+  EXPECT_EQ(console.pending(), "y");
+  EXPECT_EQ(keys->pollKey(), 'y');
+  EXPECT_EQ(keys->pollKey(), std::nullopt);
+}
+
+// A host's standard output is a text stream of the C runtime: each line end
+// the library writes comes out as CR LF there, as the host's own lines do.
+TEST(StdioConsoleTest, LineEndsComeOutAsTheHostsTextStreamWritesThem) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(_setmode(_fileno(out), _O_TEXT), -1);
+  StdioConsole console(out);
+  console.write("a\nb");
+  console.write("\b\b 1 ->\n");
+  ASSERT_NE(_setmode(_fileno(out), _O_BINARY), -1);
+  std::rewind(out);
+  char text[32] = {};
+  const size_t length = std::fread(text, 1, sizeof text, out);
+  EXPECT_EQ(std::string(text, length), "a\r\nb\b\b 1 ->\r\n");
+  std::fclose(out);
+}
 #endif
 
 }  // namespace

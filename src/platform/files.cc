@@ -8,6 +8,7 @@ FileHandle openForReading(const std::string& path, bool binary) {
 
 void ReplacingFile::discard() {
   if (stream_ != nullptr) {
+    if (inPlace_) dropUnwrittenContents();
     std::fclose(stream_);
     stream_ = nullptr;
   }

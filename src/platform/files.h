@@ -107,6 +107,9 @@ class ReplacingFile {
 
  private:
   void discard();
+  // Lets closing the in-place stream write nothing: a writer given up before
+  // commit() leaves the old file as it was.
+  void dropUnwrittenContents();
 
   std::string target_;
   std::string temporary_;

@@ -25,7 +25,7 @@ constexpr size_t kMaxTemporaryStem = 200;
 constexpr std::string_view kTemporarySuffix = ".tmp";
 // The largest store, 16 + 16 x 65,535 bytes, fits this buffer whole, so that
 // a file written in place is touched by one write at the final flush.
-constexpr size_t kInPlaceBuffer = size_t{1} << 20;
+constexpr size_t kInPlaceBuffer = (size_t{1} << 20) + 4096;
 
 std::string directoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -236,6 +236,17 @@ ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock) : l
     std::setvbuf(stream_, nullptr, _IOFBF, kFileStreamBuffer);
     return;
   }
+}
+
+void ReplacingFile::dropUnwrittenContents() {
+  const int nowhere = openDescriptor("/dev/null", O_WRONLY);
+  if (nowhere < 0) {
+    // Without the null device, a stream without its descriptor cannot write.
+    close(fileno(stream_));
+    return;
+  }
+  dup2(nowhere, fileno(stream_));
+  close(nowhere);
 }
 
 bool ReplacingFile::commit() {

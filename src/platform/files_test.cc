@@ -8,7 +8,11 @@
 
 #include "testing/sector_files.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <algorithm>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -34,8 +38,13 @@ class FilesTest : public ::testing::Test {
 };
 
 TEST_F(FilesTest, OpensOnlyExistingFilesExactlyByTheirName) {
-  // Characters a shell would expand are part of the name.
+  // Characters a shell would expand are part of the name (Windows takes no
+  // "*" in a name, but its own "%" signs).
+#if defined(_WIN32)
+  const std::string odd = dir.path("~ $HOME %TEMP%.bin");
+#else
   const std::string odd = dir.path("~ $HOME *.bin");
+#endif
   writeFile(odd, "x");
   EXPECT_NE(openForReading(odd, true), nullptr);
   EXPECT_NE(openForReading(odd, false), nullptr);
@@ -57,7 +66,13 @@ TEST_F(FilesTest, CommitReplacesTheFileAndLeavesNothingElse) {
 }
 
 TEST_F(FilesTest, ReplacesAFileWhoseNameIsAsLongAsAFolderAllows) {
-  const std::string name = dir.path(std::string(255, 'n'));
+#if defined(_WIN32)
+  // A narrow name is also bounded by the length of the whole path.
+  const size_t longest = std::min<size_t>(255, MAX_PATH - 1 - dir.path("").size());
+#else
+  const size_t longest = 255;
+#endif
+  const std::string name = dir.path(std::string(longest, 'n'));
   writeFile(name, "old");
   ASSERT_TRUE(replace(name, "new"));
   EXPECT_EQ(readFile(name), "new");
@@ -207,10 +222,13 @@ TEST_F(FilesTest, AFolderThatRefusesNewFilesLeavesWritingInPlace) {
   fs::create_directory(dir.path("sub"));
   fs::permissions(dir.root(), fs::perms::all);
   const std::string writable = dir.path("sub/store.bin");
+  const std::string givenUp = dir.path("sub/given-up.bin");
   const std::string readOnly = dir.path("sub/read-only.bin");
   writeFile(writable, "old contents");
+  writeFile(givenUp, "old contents");
   writeFile(readOnly, "old contents");
   testing::giveToUnprivileged(writable);
+  testing::giveToUnprivileged(givenUp);
   ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir.path("sub").c_str(), 0555), 0);
   const std::string answer = testing::inChild(testing::dropPrivileges, [&] {
@@ -225,11 +243,15 @@ TEST_F(FilesTest, AFolderThatRefusesNewFilesLeavesWritingInPlace) {
       report += file.inPlace() ? "in place " : "replaced ";
       report += file.commit() ? "committed " : "failed ";
     }
+    // Given up before commit(), as after a failed write.
+    ReplacingFile file(givenUp);
+    if (file.stream() != nullptr) std::fputs("half a new", file.stream());
     return report;
   });
   chmod(dir.path("sub").c_str(), 0755);
   EXPECT_EQ(answer, "in place committed refused ");
   EXPECT_EQ(readFile(writable), "new");
+  EXPECT_EQ(readFile(givenUp), "old contents");
   EXPECT_EQ(readFile(readOnly), "old contents");
 }
 #endif

@@ -14,6 +14,17 @@ function(run_or_fail)
   endif()
 endfunction()
 
+# A Windows build runs the consumer through EMULATOR, with the DLL copied
+# beside it, where Windows looks for it.
+function(run_consumer program)
+  separate_arguments(emulator NATIVE_COMMAND "${EMULATOR}")
+  if(EXECUTABLE_SUFFIX STREQUAL ".exe")
+    get_filename_component(folder "${program}" DIRECTORY)
+    file(COPY "${PREFIX}/bin/bubblefinder.dll" DESTINATION "${folder}")
+  endif()
+  run_or_fail(${emulator} "${program}${EXECUTABLE_SUFFIX}")
+endfunction()
+
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
 separate_arguments(linker_flags UNIX_COMMAND "${LINKER_FLAGS}")
 
@@ -24,11 +35,15 @@ if(STEP STREQUAL "install")
 elseif(STEP STREQUAL "find_package")
   set(build "${WORK_DIR}/find_package")
   file(REMOVE_RECURSE "${build}")
-  run_or_fail(${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
+  set(toolchain)
+  if(TOOLCHAIN_FILE)
+    set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_FIND_ROOT_PATH=${PREFIX})
+  endif()
+  run_or_fail(${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}" ${toolchain}
               -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_C_COMPILER=${C_COMPILER}
               "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
   run_or_fail(${CMAKE_COMMAND} --build "${build}")
-  run_or_fail("${build}/consumer")
+  run_consumer("${build}/consumer")
 
 elseif(STEP STREQUAL "pkg_config")
   find_program(PKG_CONFIG NAMES pkg-config pkgconf)
@@ -52,7 +67,7 @@ elseif(STEP STREQUAL "pkg_config")
   run_or_fail(${C_COMPILER} ${c_flags} -std=c99 -Wall -Wextra -Wpedantic -Werror ${cflags}
               "${SOURCE_DIR}/consumer.c" ${libs} ${linker_flags} "-Wl,-rpath,${libdir}"
               -o "${program}")
-  run_or_fail("${program}")
+  run_consumer("${program}")
 
 else()
   message(FATAL_ERROR "unknown STEP \"${STEP}\"")

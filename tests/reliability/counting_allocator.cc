@@ -1,7 +1,12 @@
 #include "counting_allocator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
 
 namespace bubblefinder::reliability {
 namespace {
@@ -22,11 +27,17 @@ void* allocate(size_t size, size_t alignment) {
   }
   if (size == 0) size = 1;
   void* block = nullptr;
+#if defined(_WIN32)
+  // Windows frees an aligned block with a function of its own, so every
+  // block is an aligned one.
+  block = _aligned_malloc(size, std::max(alignment, alignof(std::max_align_t)));
+#else
   if (alignment <= alignof(std::max_align_t)) {
     block = std::malloc(size);
   } else if (posix_memalign(&block, alignment, size) != 0) {
     block = nullptr;
   }
+#endif
   if (block != nullptr) ++gLive;
   return block;
 }
@@ -40,7 +51,11 @@ void* allocateOrThrow(size_t size, size_t alignment) {
 void release(void* block) {
   if (block == nullptr) return;
   --gLive;
+#if defined(_WIN32)
+  _aligned_free(block);
+#else
   std::free(block);
+#endif
 }
 
 constexpr size_t kPlain = alignof(std::max_align_t);

@@ -1,10 +1,12 @@
 // Inputs far beyond what a host should pass: each must end in a result text
 // or in its one message, in reasonable time, with the finder ready for the
 // next call. Each test prints what its inputs gave and how long they took.
+#if !defined(_WIN32)
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstring>
@@ -36,6 +38,7 @@ HostMap pathMap() {
 }
 constexpr const char* kPathBubbles = " 7:6:6:5:4:3:2:1:10:11;7:10:10:1:2:3:4:5:6:7;";
 
+#if !defined(_WIN32)
 // Runs one call in a fresh finder in a child process, so that a call that
 // never returns can be stopped. The text, or nothing when the call has not
 // returned within `limit`.
@@ -76,6 +79,7 @@ std::optional<std::string> callInChild(const std::vector<std::string>& entries,
   if (!finished) return std::nullopt;
   return text;
 }
+#endif
 
 class HostileInputTest : public ::testing::Test {
  protected:
@@ -240,8 +244,12 @@ TEST_F(HostileInputTest, FileSwitchNamingADirectory) {
 // judged by its first bytes. (A FIFO is opened as given too, and so waits for
 // its writer, as any reader of a FIFO does.)
 TEST_F(HostileInputTest, EndlessDeviceAsSectorDataFileFailsItsHeaderCheck) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no endless device to read";
+#else
   EXPECT_EQ(callInChild({"-c/dev/zero"}, pathMap().data(), std::chrono::milliseconds(2000)),
             "ERROR: Specified binary file is not valid");
+#endif
 }
 
 // The file is written beside itself under another name first; that name

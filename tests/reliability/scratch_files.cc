@@ -1,7 +1,13 @@
 #include "scratch_files.h"
 
+#if defined(_WIN32)
+#include <io.h>
+
+#include <random>
+#else
 #include <dirent.h>
 #include <stdlib.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +17,16 @@
 
 namespace bubblefinder::reliability {
 
+#if defined(_WIN32)
+ScratchDir::ScratchDir() {
+  // Test programs run side by side: a name another one holds is not reused.
+  std::random_device seed;
+  do {
+    root_ = (std::filesystem::temp_directory_path() /
+             ("bubblefinder-scratch-" + std::to_string(seed()))).string();
+  } while (!std::filesystem::create_directory(root_));
+}
+#else
 ScratchDir::ScratchDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
@@ -18,6 +34,7 @@ ScratchDir::ScratchDir() {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
   root_ = pattern;
 }
+#endif
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
@@ -45,6 +62,17 @@ std::optional<std::string> readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#if defined(_WIN32)
+// The C runtime's descriptors, through which every stream of the library goes.
+std::set<int> openDescriptors() {
+  constexpr int kMaxDescriptor = 2048;
+  std::set<int> descriptors;
+  for (int fd = 0; fd < kMaxDescriptor; ++fd) {
+    if (_get_osfhandle(fd) != -1) descriptors.insert(fd);
+  }
+  return descriptors;
+}
+#else
 std::set<int> openDescriptors() {
   std::set<int> descriptors;
   DIR* dir = opendir("/proc/self/fd");
@@ -56,5 +84,6 @@ std::set<int> openDescriptors() {
   closedir(dir);
   return descriptors;
 }
+#endif
 
 }  // namespace bubblefinder::reliability

@@ -23,7 +23,9 @@
 #include "platform/files.h"
 #include "sectors/sector_file_format.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <random>
+#else
 #include <signal.h>
 #include <grp.h>
 #include <sys/resource.h>
@@ -39,9 +41,12 @@ class ScratchDirectory {
   ScratchDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "bubblefinder-XXXXXX").string();
 #if defined(_WIN32)
-    root_ = std::filesystem::path(pattern).replace_filename(
-        "bubblefinder-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directory(root_);
+    // Test programs run side by side: a name another one holds is not reused.
+    std::random_device seed;
+    do {
+      root_ = std::filesystem::path(pattern).replace_filename("bubblefinder-" +
+                                                              std::to_string(seed()));
+    } while (!std::filesystem::create_directory(root_));
 #else
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory");
     root_ = pattern;
