@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/console.h"
 #include "search/search_graph.h"
 #include "search/stamps.h"
+#include "search/two_way_blocks.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {
@@ -33,7 +35,10 @@ namespace bubblefinder {
 //
 // A candidate whose growth must fail before it can record anything is left
 // as soon as that is certain (see leaveLengths()); what it would have done
-// until then changes nothing that is found.
+// until then changes nothing that is found. Without snapshots (maxEntrances
+// 1), a candidate that puts two of the seed's two-way neighbours of one
+// block of two-way warps on different sides, or must take in more sectors
+// than fit, can never complete, so it is not grown at all (TwoWayBlocks).
 // REQUIRES: map, settings and console outlive the search, and the limits
 // outlive every bubble it finds; markOneWayWarps has run on the map.
 class BubbleSearch {
@@ -111,6 +116,30 @@ class BubbleSearch {
     }
   };
 
+  // The seed's targets joined to it by two-way warps, in classes by their
+  // block of two-way warps, each with the sectors on its side of the seed.
+  // A candidate can complete only if it puts every class wholly inside or
+  // wholly outside, and if the seed and the sides of the classes inside fit
+  // its size limit.
+  struct BlockClasses {
+    std::array<uint8_t, kMaxOutWarps> masks{};
+    std::array<uint32_t, kMaxOutWarps> sides{};
+    uint8_t count = 0;
+
+    bool neverCompletes(uint32_t outsideBits, size_t sizeLimit) const {
+      size_t inside = 1;
+      for (size_t c = 0; c < count; ++c) {
+        const uint32_t outside = outsideBits & masks[c];
+        if (outside == masks[c]) continue;
+        if (outside != 0) return true;
+        inside += sides[c];
+      }
+      return inside > sizeLimit;
+    }
+  };
+  BlockClasses blockClasses(uint16_t seedNumber) const;
+  // Whether a candidate of the seed whose classes_ are set may complete.
+  bool anyCandidateMayComplete(uint32_t allBits, bool singleNeighbourMode) const;
   // Plans the candidates of the seed with this sector number.
   void planSeed(uint16_t seedNumber);
   // Seeds one candidate: the seed's warp targets whose bit is set in
@@ -194,6 +223,9 @@ class BubbleSearch {
 
   Place seedPlace_;
   SeedPlan plan_;
+  // Built only for a search without snapshots, which is all it serves.
+  std::optional<TwoWayBlocks> blocks_;
+  BlockClasses classes_;
 
   uint64_t candidatesSeeded_ = 0;
 };
