@@ -17,12 +17,7 @@ namespace {
 
 using testing::HostMap;
 using testing::loadedMap;
-
-SearchSettings settingsFor(const HostMap& host) {
-  SearchSettings settings;
-  settings.totalSectors = static_cast<uint16_t>(host.sectors());
-  return settings;
-}
+using testing::settingsFor;
 
 // The two-way neighbours of a sector grouped by block, each group in
 // ascending order, groups by their first sector: "2 4 | 5".
