@@ -24,8 +24,8 @@
 #include "entry/switches.h"
 #include "heap_meter.h"
 #include "map_generator.h"
+#include "platform/console.h"
 #include "platform/files.h"
-#include "quiet_console.h"
 #include "result_digest.h"
 #include "search/bubble_search.h"
 #include "search/one_way_marks.h"
@@ -185,7 +185,7 @@ class SearchCase {
   SearchSettings settings_;
   BubbleLimits limits_;
   SectorMap map_;
-  mutable QuietConsole console_;
+  mutable SilentConsole console_;
   std::optional<BubbleList> found_;
   std::optional<BubbleList> filtered_;
   std::optional<SearchWork> work_;
@@ -366,7 +366,7 @@ void timeCalls(benchmark::State& state, const MapSpec& spec, const Setting& sett
 }
 
 void wholeCall(benchmark::State& state, const MapSpec& spec, const Setting& setting) {
-  QuietConsole console;
+  SilentConsole console;
   timeCalls(state, spec, setting, console);
 }
 
@@ -437,7 +437,7 @@ int runFirstCall(const std::string& name) {
   const auto& [spec, setting] = *found;
   const CallArguments arguments(spec.sectors, setting.maxBubbles, setting.switches);
   const std::vector<unsigned char>& records = hostRecords(spec);
-  QuietConsole console;
+  SilentConsole console;
   BubbleFinder finder(console);
   const auto start = std::chrono::steady_clock::now();
   const std::string text = finder.run(arguments.argc(), arguments.argv(), records.data());
@@ -512,14 +512,14 @@ const MapSpec kLargestUniverse{MapKind::universe, kLargest};
 
 void sectorFileWrite(benchmark::State& state) {
   const SectorMap map = loadedMap(kLargestUniverse);
-  QuietConsole console;
+  SilentConsole console;
   for (auto _ : state) {
     if (!writeSectorFile(map, kLargest, console)) state.SkipWithError("cannot write the file");
   }
 }
 
 void sectorFileRead(benchmark::State& state) {
-  QuietConsole console;
+  SilentConsole console;
   if (!writeSectorFile(loadedMap(kLargestUniverse), kLargest, console)) {
     state.SkipWithError("cannot write the file");
     return;
@@ -537,7 +537,7 @@ void sectorFileRead(benchmark::State& state) {
 // nothing: the store a host keeps between runs. Its replacement of the file
 // syncs it to the disk.
 void sectorFileStore(benchmark::State& state) {
-  QuietConsole console;
+  SilentConsole console;
   if (!writeSectorFile(loadedMap(kLargestUniverse), kLargest, console)) {
     state.SkipWithError("cannot write the file");
     return;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "bubblefinder/bubblefinder.h"
+#include "sectors/sector_file_format.h"
 #include "testing/host_map.h"
 
 namespace bubblefinder::fuzz {
@@ -186,22 +187,23 @@ void checkStoreFile(const std::string& path, const std::optional<std::string>& b
     return;
   }
   const size_t n = after.totalSectors;
-  if (!now || now->size() != 16 + 16 * n) fail("a written binary sector file of the wrong size", text);
+  if (!now || now->size() != kBinaryHeaderSize + kBinaryRecordSize * n) {
+    fail("a written binary sector file of the wrong size", text);
+  }
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(now->data());
-  constexpr std::array<unsigned char, 16> kHeader = {0x12, 0x34, 0xDE, 0xAD, 0xFA, 0xCE, 0x43, 0x21,
-                                                     0,    0,    0,    0,    0,    14};
-  if (std::memcmp(bytes, kHeader.data(), 14) != 0 || (bytes[14] | (bytes[15] << 8)) != n) {
+  const BinaryHeader header = encodeBinaryHeader(static_cast<uint16_t>(n));
+  if (std::memcmp(bytes, header.data(), header.size()) != 0) {
     fail("a written binary sector file with a wrong header", text);
   }
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char* record = bytes + 16 + 16 * i;
+    const unsigned char* record = bytes + kBinaryHeaderSize + kBinaryRecordSize * i;
     // Every sector came through the host import, which marks it explored.
     if (record[0] != 1 || record[1] != 0 || record[2] != 0 || record[3] != 0) {
       fail("a written record that is not explored or has reserved bytes set", text);
     }
     bool ended = false;
-    for (size_t slot = 0; slot < 6; ++slot) {
-      const unsigned target = record[4 + 2 * slot] | (record[5 + 2 * slot] << 8);
+    for (size_t slot = 0; slot < kBinaryWarpSlots; ++slot) {
+      const unsigned target = binaryWarpTarget(record, slot);
       if (target > n || (ended && target != 0)) fail("a written warp list that is not packed", text);
       ended = ended || target == 0;
     }

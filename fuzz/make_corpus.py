@@ -11,6 +11,9 @@ import shutil
 import struct
 
 ROOT = pathlib.Path(__file__).resolve().parent / "corpus"
+# The binary sector file's layout is defined in src/sectors/sector_file_format.h;
+# SectorFileFormatTest.TheFuzzCorpusFollowsTheSameLayout reads the files
+# written here with it.
 MAGIC = bytes([0x12, 0x34, 0xDE, 0xAD, 0xFA, 0xCE, 0x43, 0x21])
 
 

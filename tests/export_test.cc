@@ -89,7 +89,8 @@ HostMap pocketedMap(uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<int> links(BUBBLEFINDER_MAX_SECTORS + 1, 0);
   for (uint32_t s = 60001; s < BUBBLEFINDER_MAX_SECTORS; ++s) {
-    const uint32_t to = std::min<uint32_t>(s + 1 + random() % 12, BUBBLEFINDER_MAX_SECTORS);
+    const auto step = static_cast<uint32_t>(random() % 12);
+    const uint32_t to = std::min<uint32_t>(s + 1 + step, BUBBLEFINDER_MAX_SECTORS);
     if (links[s] < 3 && links[to] < 3 && random() % 4 != 0) {
       host.link(s, to);
       ++links[s];

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "base/little_endian.h"
 #include "bubblefinder/bubblefinder.h"
 
 namespace bubblefinder::tools {
@@ -85,9 +86,7 @@ std::vector<unsigned char> EdgeList::hostRecords(uint32_t sectors) const {
     record[BUBBLEFINDER_HOST_WARP_COUNT_OFFSET] = targets.count;
     for (size_t j = 0; j < targets.count; ++j) {
       // Little-endian 32-bit target; sector numbers fill the low two bytes.
-      unsigned char* slot = record + BUBBLEFINDER_HOST_WARPS_OFFSET + 4 * j;
-      slot[0] = static_cast<unsigned char>(targets.sectors[j] & 0xFF);
-      slot[1] = static_cast<unsigned char>(targets.sectors[j] >> 8);
+      putLittleEndian16(record + BUBBLEFINDER_HOST_WARPS_OFFSET + 4 * j, targets.sectors[j]);
     }
   }
   return records;

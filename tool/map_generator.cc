@@ -7,7 +7,12 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/little_endian.h"
 #include "bubblefinder/bubblefinder.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "sectors/binary_sector_file.h"
+#include "sectors/sector_map.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -609,15 +614,6 @@ class RoadMapBuilder : private WarpTable {
   Random random_;
 };
 
-void putLittleEndian16(unsigned char* at, uint16_t value) {
-  at[0] = static_cast<unsigned char>(value & 0xFF);
-  at[1] = static_cast<unsigned char>(value >> 8);
-}
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 std::vector<GeneratedSector> generateMap(const MapGeneratorOptions& options) {
@@ -642,23 +638,20 @@ std::vector<unsigned char> toHostRecords(const std::vector<GeneratedSector>& map
 }
 
 bool writeBinarySectorFile(const std::string& path, const std::vector<GeneratedSector>& map) {
-  constexpr size_t kHeaderSize = 16;
-  constexpr size_t kRecordSize = 16;
-  constexpr std::array<unsigned char, 8> kMagic = {0x12, 0x34, 0xDE, 0xAD,
-                                                   0xFA, 0xCE, 0x43, 0x21};
-  constexpr unsigned char kVersion = 14;
-  std::vector<unsigned char> bytes(kHeaderSize + kRecordSize * map.size(), 0);
-  std::copy(kMagic.begin(), kMagic.end(), bytes.begin());
-  bytes[13] = kVersion;
-  putLittleEndian16(&bytes[14], static_cast<uint16_t>(map.size()));
+  const auto n = static_cast<uint16_t>(map.size());
+  SectorMap sectors;
+  if (!sectors.resize(n)) return false;
   for (size_t i = 0; i < map.size(); ++i) {
-    unsigned char* record = &bytes[kHeaderSize + kRecordSize * i];
-    record[0] = map[i].explored;
-    for (size_t k = 0; k < map[i].warpCount; ++k) putLittleEndian16(record + 4 + 2 * k, map[i].warps[k]);
+    const auto s = static_cast<uint16_t>(i + 1);
+    sectors.sector(s).explored = map[i].explored;
+    for (size_t k = 0; k < map[i].warpCount; ++k) {
+      if (!sectors.addWarp(s, map[i].warps[k])) return false;
+    }
   }
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  FileHandle file(std::fopen(path.c_str(), "wb"));
   if (!file) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
+  SilentConsole console;
+  if (!bubblefinder::writeBinarySectorFile(sectors, file.get(), n, console).ok()) return false;
   return std::fclose(file.release()) == 0;
 }
 

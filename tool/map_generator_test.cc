@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "sectors/binary_sector_file.h"
 #include "sectors/host_import.h"
+#include "sectors/sector_file_format.h"
 #include "testing/fake_console.h"
 
 namespace bubblefinder::tools {
@@ -110,7 +111,9 @@ TEST(MapGeneratorTest, RoadMapsAreTwoWayChainsBetweenJunctions) {
         ASSERT_GE(target, 1);
         ASSERT_LE(target, sectors);
         ASSERT_NE(target, self);
-        if (k > 0) ASSERT_LT(sector.warps[k - 1], target);
+        if (k > 0) {
+          ASSERT_LT(sector.warps[k - 1], target);
+        }
         const GeneratedSector& back = map[target - 1u];
         ASSERT_NE(std::find(back.warps.begin(), back.warps.begin() + back.warpCount, self),
                   back.warps.begin() + back.warpCount)
@@ -133,10 +136,9 @@ TEST(MapGeneratorTest, FileAndHostRecordsHoldTheGeneratedWarps) {
   const std::string path = temporaryPath("generated.bsf");
   ASSERT_TRUE(writeBinarySectorFile(path, map));
   const std::vector<unsigned char> bytes = fileBytes(path);
-  ASSERT_EQ(bytes.size(), 16u + 16u * 1000u);
-  const std::vector<unsigned char> header(bytes.begin(), bytes.begin() + 16);
-  EXPECT_EQ(header, (std::vector<unsigned char>{0x12, 0x34, 0xDE, 0xAD, 0xFA, 0xCE, 0x43, 0x21,
-                                                0, 0, 0, 0, 0, 14, 0xE8, 0x03}));
+  ASSERT_EQ(bytes.size(), kBinaryHeaderSize + kBinaryRecordSize * 1000u);
+  const BinaryHeader header = encodeBinaryHeader(1000);
+  EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
 
   testing::FakeConsole console;
   SectorMap fromFile;

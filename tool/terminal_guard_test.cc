@@ -90,8 +90,8 @@ TEST_P(TerminalGuardTest, ASignalDuringTheSearchGivesTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndingSignals, TerminalGuardTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(sigabbrev_np(info.param));
+                         [](const ::testing::TestParamInfo<int>& test) {
+                           return std::string(sigabbrev_np(test.param));
                          });
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_P(BubbleModeTest, ACopyKeepsTheLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ArrayModes, BubbleModeTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Preallocated" : "Growing"; });
+                         [](const auto& test) { return test.param ? "Preallocated" : "Growing"; });
 
 struct Comparison {
   const char* what;

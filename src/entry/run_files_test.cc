@@ -89,7 +89,9 @@ TEST_F(RunFilesTest, HeadersOfBothFilesAreChecked) {
       const uint16_t count = c.valid ? static_cast<uint16_t>((c.bytes.size() - 16) / 16) : 1000;
       EXPECT_EQ(runWith(fresh, {"-u", option + store}, HostMap(count)), c.valid ? " " : kNotValid);
       EXPECT_EQ(fresh.settings().totalSectors, count);
-      if (!c.valid) EXPECT_EQ(readFile(store), c.bytes);
+      if (!c.valid) {
+        EXPECT_EQ(readFile(store), c.bytes);
+      }
     }
   }
 }
@@ -289,9 +291,9 @@ TEST_F(RunFilesTest, ClosedStandardStreamsNeverReceiveAFileOfTheRun) {
           for (int fd : closed) close(fd);
         },
         [&] {
-          StdioConsole console(stdout);
-          BubbleFinder finder(console);
-          return runWith(finder, {"-u", "-w" + plot, "-b" + store}, host);
+          StdioConsole standardOutput(stdout);
+          BubbleFinder child(standardOutput);
+          return runWith(child, {"-u", "-w" + plot, "-b" + store}, host);
         });
     EXPECT_EQ(answer, " ");
     EXPECT_EQ(readFile(store), expected);

@@ -48,6 +48,14 @@ class Console {
   virtual std::unique_ptr<KeyWatch> watchKeys() = 0;
 };
 
+// A console that discards what is written and never has a key waiting: for
+// programs that run the library's units without showing their progress.
+class SilentConsole final : public Console {
+ public:
+  void write(std::string_view) override {}
+  std::unique_ptr<KeyWatch> watchKeys() override { return std::make_unique<NoKeyWatch>(); }
+};
+
 // The process's console: text goes to the given stream (standard output for
 // a host), keys come from standard input, and only when standard input is a
 // terminal: input from a file or a pipe is never read.

@@ -227,7 +227,8 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     // The padding marked place 0 as well.
     records[kNoPlace.index].stamp = member;
   }
-  return growCandidate(leaveAt, found);
+  return oneWayEntryMode_ ? growCandidate<true>(leaveAt, found)
+                          : growCandidate<false>(leaveAt, found);
 }
 
 // One pass over all slots of the record, used or not (unused ones hold place
@@ -287,10 +288,11 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Record& s, WorkList& list) {
   return true;
 }
 
+template <bool kOneWayEntry>
 inline bool BubbleSearch::expandSector(Place place, WorkList& list) {
   const SearchGraph::Record& s = list.records[place.index];
   if (list.count + s.onePassRoom() <= sizeLimit_) {
-    if (oneWayEntryMode_) return takeInSlots<true, false, SearchGraph::kSlots, true>(s, list);
+    if constexpr (kOneWayEntry) return takeInSlots<true, false, SearchGraph::kSlots, true>(s, list);
     if (s.slotsFailingData() != 0) {
       return takeInSlots<true, false, SearchGraph::kSlots, false>(s, list);
     }
@@ -307,8 +309,7 @@ inline bool BubbleSearch::expandSector(Place place, WorkList& list) {
     list = inSteps;
     return expanded;
   }
-  return oneWayEntryMode_ ? takeInSlots<true, true, SearchGraph::kSlots, true>(s, list)
-                          : takeInSlots<true, true, SearchGraph::kSlots, false>(s, list);
+  return takeInSlots<true, true, SearchGraph::kSlots, kOneWayEntry>(s, list);
 }
 
 bool BubbleSearch::expandSectorInSteps(Place place, WorkList& list) {
@@ -390,6 +391,7 @@ std::vector<uint32_t> BubbleSearch::leaveLengths() const {
 
 // The growth keeps the candidate in a WorkList and hands it back to the
 // members only where a bubble may be recorded.
+template <bool kOneWayEntry>
 bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
   // A candidate that no inside neighbour could join has nothing to expand
   // and is never complete.
@@ -399,7 +401,7 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
   const uint32_t* const snapshotFrom = snapshotFrom_.data();
   for (size_t position = 1; position < list.count; ++position) {
     if (list.count >= list.leaveAt) return true;
-    if (!expandSector(list.places[position], list)) return true;
+    if (!expandSector<kOneWayEntry>(list.places[position], list)) return true;
     // The snapshot test, with the unexpanded sectors and the seed as the
     // entrances.
     if (position >= snapshotFrom[list.count - position]) {
@@ -442,8 +444,11 @@ bool BubbleSearch::accept(size_t firstUnexpanded, BubbleList& found) {
     console_.write(fullListMessage(settings_.maxBubbles));
     return false;
   }
-  recordedSectors_.clear();
-  for (const Place place : candidatePlaces()) {
+  // The work list only grows: of a candidate recorded before, only the
+  // sectors taken in since are new.
+  if (recordedCandidate_ != candidatesSeeded_) recordedSectors_.clear();
+  recordedCandidate_ = candidatesSeeded_;
+  for (const Place place : candidatePlaces().subspan(recordedSectors_.size())) {
     recordedSectors_.push_back(graph_.sectorAt(place));
   }
   entrances_.assign(1, recordedSectors_.front());

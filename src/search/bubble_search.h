@@ -147,10 +147,13 @@ class BubbleSearch {
   bool seedCandidate(uint32_t outsideBits, BubbleList& found);
   // Grows the candidate, recording snapshots and the completed candidate;
   // it is left once its work list is `leaveAt` long. False only when the
-  // found list was full.
+  // found list was full. kOneWayEntry: oneWayEntryMode, a growth of its own
+  // so that the other one does not test for it at every expansion.
+  template <bool kOneWayEntry>
   bool growCandidate(size_t leaveAt, BubbleList& found);
   // Takes the neighbours of the sector at this place into the candidate;
   // false: abandon it.
+  template <bool kOneWayEntry>
   bool expandSector(Place place, WorkList& list);
   // The common case of expandSector, with all warps in the record, once it
   // has passed the data tests and the first size test. It reads the first
@@ -212,6 +215,9 @@ class BubbleSearch {
   uint8_t outsideEntry_ = 0;
   // Scratch for recording a bubble, by sector number.
   std::vector<uint16_t> recordedSectors_;
+  // The candidate whose sectors recordedSectors_ holds (candidatesSeeded_
+  // when it was recorded): its later snapshots only add sectors to them.
+  uint64_t recordedCandidate_ = 0;
   std::vector<uint16_t> entrances_;
 
   // Per sector, in its record in the graph: base_ plus its Mark while it

@@ -479,9 +479,9 @@ HostMap randomHost(uint32_t seed, uint32_t sectors) {
   HostMap host(sectors);
   std::vector<int> warps(sectors + 1, 0);
   for (uint32_t s = 1; s <= sectors; ++s) {
-    const uint32_t count = random() % 4;
+    const auto count = static_cast<uint32_t>(random() % 4);
     for (uint32_t j = 0; j < count && warps[s] < 6; ++j) {
-      const uint32_t t = 1 + (s - 1 + random() % 9) % sectors;
+      const auto t = static_cast<uint32_t>(1 + (s - 1 + random() % 9) % sectors);
       host.warp(s, static_cast<int32_t>(t));
       ++warps[s];
       if (t != s && random() % 10 < 7 && warps[t] < 6) {

@@ -479,7 +479,7 @@ TEST(SearchEquivalenceTest, FilterOfNestedGrowthsKeepsWhatThePairwiseFilterKeeps
     BubbleList found(100000);
     std::vector<std::vector<uint16_t>> growths;
     const size_t growthCount = 1 + rng() % 12;
-    const uint32_t sectorValues = 3 + rng() % 40;
+    const auto sectorValues = static_cast<uint32_t>(3 + rng() % 40);
     for (size_t g = 0; g < growthCount; ++g) {
       std::vector<uint16_t> sectors;
       if (!growths.empty() && rng() % 3 == 0) {

@@ -145,7 +145,9 @@ TEST(SearchGraphTest, EachSlotSaysWhetherItsSectorFailsTheDataTests) {
     EXPECT_EQ(record.failsDataTests(), c.failsDataTests);
     EXPECT_EQ(graph.dataOk(place), !c.failsDataTests);
     EXPECT_EQ(record.slotsFailingData(), c.slotsFailingData);
-    if (c.failsDataTests) EXPECT_EQ(record.onePassRoom(), SearchGraph::kNoOnePass);
+    if (c.failsDataTests) {
+      EXPECT_EQ(record.onePassRoom(), SearchGraph::kNoOnePass);
+    }
   }
 }
 

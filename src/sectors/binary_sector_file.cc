@@ -8,10 +8,7 @@
 namespace bubblefinder {
 namespace {
 
-constexpr std::array<unsigned char, 8> kMagic = {0x12, 0x34, 0xDE, 0xAD, 0xFA, 0xCE, 0x43, 0x21};
-constexpr unsigned kMinVersion = 14;
 constexpr uint32_t kProgressEvery = 50;
-constexpr size_t kWarpSlotsOffset = 4;
 
 }  // namespace
 
@@ -20,13 +17,9 @@ std::string progressCounter(uint32_t recordNumber) {
 }
 
 std::optional<uint16_t> readBinaryHeader(std::FILE* stream) {
-  std::array<unsigned char, kBinaryHeaderSize> header{};
+  BinaryHeader header{};
   if (std::fread(header.data(), 1, header.size(), stream) != header.size()) return std::nullopt;
-  for (size_t i = 0; i < kMagic.size(); ++i) {
-    if (header[i] != kMagic[i]) return std::nullopt;
-  }
-  if (header[12] * 256u + header[13] < kMinVersion) return std::nullopt;
-  return static_cast<uint16_t>(header[14] | (header[15] << 8));
+  return decodeBinaryHeader(header.data());
 }
 
 Status readBinarySectorFile(SectorMap& map, std::FILE* stream, uint16_t totalSectors,
@@ -34,17 +27,16 @@ Status readBinarySectorFile(SectorMap& map, std::FILE* stream, uint16_t totalSec
   if (std::fseek(stream, static_cast<long>(kBinaryHeaderSize), SEEK_SET) != 0) {
     return Status::failure(FileError(kErrorReadingSectorFile));
   }
-  std::array<unsigned char, kBinaryRecordSize> record{};
+  BinaryRecord record{};
   for (uint32_t i = 0; i < totalSectors; ++i) {
     const auto s = static_cast<uint16_t>(i + 1);
     if (std::fread(record.data(), 1, record.size(), stream) != record.size()) {
       return Status::failure(FileError(kErrorReadingSectorFile));
     }
     if (s % kProgressEvery == 0) console.write(progressCounter(s));
-    map.sector(s).explored = record[0];
-    for (size_t slot = 0; slot < kMaxOutWarps; ++slot) {
-      const size_t at = kWarpSlotsOffset + 2 * slot;
-      const auto target = static_cast<uint16_t>(record[at] | (record[at + 1] << 8));
+    map.sector(s).explored = record[kBinaryExploredOffset];
+    for (size_t slot = 0; slot < kBinaryWarpSlots; ++slot) {
+      const uint16_t target = binaryWarpTarget(record.data(), slot);
       if (target > totalSectors) {
         return Status::failure(BadSectorError(kExceedsSectorCount, totalSectors));
       }
@@ -57,26 +49,21 @@ Status readBinarySectorFile(SectorMap& map, std::FILE* stream, uint16_t totalSec
 
 Status writeBinarySectorFile(const SectorMap& map, std::FILE* stream, uint16_t totalSectors,
                              Console& console) {
-  std::array<unsigned char, kBinaryHeaderSize> header{};
-  for (size_t i = 0; i < kMagic.size(); ++i) header[i] = kMagic[i];
-  header[13] = kMinVersion;
-  header[14] = static_cast<unsigned char>(totalSectors & 0xFF);
-  header[15] = static_cast<unsigned char>(totalSectors >> 8);
+  const BinaryHeader header = encodeBinaryHeader(totalSectors);
   if (std::fwrite(header.data(), 1, header.size(), stream) != header.size()) {
     return Status::failure(FileError(kErrorWritingBinaryFile));
   }
   for (uint32_t i = 0; i < totalSectors; ++i) {
     const auto s = static_cast<uint16_t>(i + 1);
     if (s % kProgressEvery == 0) console.write(progressCounter(s));
-    std::array<unsigned char, kBinaryRecordSize> record{};
     const SectorRecord& sector = map.sector(s);
-    record[0] = sector.explored;
-    const auto warps = sector.outWarps();
-    for (size_t slot = 0; slot < warps.size() && slot < kMaxOutWarps; ++slot) {
-      const size_t at = kWarpSlotsOffset + 2 * slot;
-      record[at] = static_cast<unsigned char>(warps[slot].sector & 0xFF);
-      record[at + 1] = static_cast<unsigned char>(warps[slot].sector >> 8);
+    std::array<uint16_t, kBinaryWarpSlots> targets{};
+    size_t used = 0;
+    for (const WarpEntry& warp : sector.outWarps()) {
+      if (used < targets.size()) targets[used++] = warp.sector;
     }
+    const BinaryRecord record =
+        encodeBinaryRecord(sector.explored, std::span(targets).first(used));
     if (std::fwrite(record.data(), 1, record.size(), stream) != record.size()) {
       return Status::failure(FileError(kErrorWritingBinaryFile));
     }

@@ -1,6 +1,6 @@
-// The binary sector file: a 16-byte header with the number of sectors, then
-// one 16-byte record per sector with its explored byte and up to six
-// outgoing warps. All numbers little-endian.
+// Reading and writing the binary sector file: a 16-byte header with the
+// number of sectors, then one 16-byte record per sector with its explored
+// byte and up to six outgoing warps (sectors/sector_file_format.h).
 #ifndef BUBBLEFINDER_SECTORS_BINARY_SECTOR_FILE_H_
 #define BUBBLEFINDER_SECTORS_BINARY_SECTOR_FILE_H_
 
@@ -11,12 +11,11 @@
 
 #include "base/status.h"
 #include "platform/console.h"
+#include "sectors/sector_file_format.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {
 
-inline constexpr size_t kBinaryHeaderSize = 16;
-inline constexpr size_t kBinaryRecordSize = 16;
 inline constexpr uint16_t kMinFileSectors = 100;
 
 // Reads the header from the start of `stream` and returns its sector count,

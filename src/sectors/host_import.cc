@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/little_endian.h"
 #include "base/messages.h"
 #include "bubblefinder/bubblefinder.h"
 
@@ -12,9 +13,7 @@ constexpr size_t kHostWarpSlots = 6;
 
 // The low 16 bits of the little-endian 32-bit value at `bytes`: all that
 // decides which sector a target names.
-uint16_t lowBitsAt(const unsigned char* bytes) {
-  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+uint16_t lowBitsAt(const unsigned char* bytes) { return getLittleEndian16(bytes); }
 
 }  // namespace
 

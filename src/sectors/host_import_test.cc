@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"MinusOneBeyondN", 1000, 1, {-1}, {}},
         RecordCase{"MinusOneIsTheLastSector", 65535, 1, {-1}, {65535}},
         RecordCase{"BeyondNineDecimalCharacters", 1000, 2, {2147483647, 8}, {8}}),
-    [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RecordCase>& test) { return test.param.name; });
 
 // Every record may claim more than six warps; the last one too, whose slots
 // end the array.

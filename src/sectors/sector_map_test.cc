@@ -1,5 +1,6 @@
 #include "sectors/sector_map.h"
 
+#include <array>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(SectorMapTest, StartsWithOneEmptySector) {
 
 TEST(SectorMapTest, ResizeEmptiesEverySectorAlsoToTheSameCount) {
   SectorMap map;
-  for (uint16_t n : {10, 10, 3}) {
+  for (uint16_t n : std::array<uint16_t, 3>{10, 10, 3}) {
     SCOPED_TRACE(n);
     ASSERT_TRUE(map.resize(n));
     ASSERT_EQ(map.count(), n);
@@ -54,8 +55,8 @@ TEST(SectorMapTest, ResizeEmptiesEverySectorAlsoToTheSameCount) {
 TEST(SectorMapTest, WarpsKeepTheirOrderAndAreStoredAtBothEnds) {
   SectorMap map;
   ASSERT_TRUE(map.resize(10));
-  for (uint16_t to : {7, 3, 9}) ASSERT_TRUE(map.addWarp(1, to));
-  for (uint16_t from : {8, 2, 5}) ASSERT_TRUE(map.addWarp(from, 4));
+  for (uint16_t to : std::array<uint16_t, 3>{7, 3, 9}) ASSERT_TRUE(map.addWarp(1, to));
+  for (uint16_t from : std::array<uint16_t, 3>{8, 2, 5}) ASSERT_TRUE(map.addWarp(from, 4));
   EXPECT_EQ(outOf(map, 1), (Sectors{7, 3, 9}));
   EXPECT_EQ(inOf(map, 4), (Sectors{8, 2, 5}));
   EXPECT_EQ(inOf(map, 7), Sectors{1});

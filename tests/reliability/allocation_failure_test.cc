@@ -145,8 +145,8 @@ const CallVariant kVariants[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, AllocationFailureTest, ::testing::ValuesIn(kVariants),
-                         [](const ::testing::TestParamInfo<CallVariant>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<CallVariant>& test) {
+                           return std::string(test.param.name);
                          });
 
 }  // namespace

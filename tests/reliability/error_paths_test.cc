@@ -203,8 +203,8 @@ const ErrorPath kErrorPaths[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryFailure, ErrorPathTest, ::testing::ValuesIn(kErrorPaths),
-                         [](const ::testing::TestParamInfo<ErrorPath>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ErrorPath>& test) {
+                           return std::string(test.param.name);
                          });
 
 }  // namespace

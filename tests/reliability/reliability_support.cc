@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -45,28 +46,21 @@ bool noLeakFound() {
 }
 
 std::string BinaryFile::bytes() const {
-  std::string out;
-  auto put16 = [&out](uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-  };
-  put16(magic_ & 0xFFFF);
-  put16(magic_ >> 16);
-  put16(0x2143CEFA & 0xFFFF);
-  put16(0x2143CEFA >> 16);
-  put16(0);
-  put16(0);
-  out.push_back(static_cast<char>(version_.first));
-  out.push_back(static_cast<char>(version_.second));
-  put16(sectors_);
+  BinaryHeader header = encodeBinaryHeader(sectors_);
+  if (firstMagic_) {
+    putLittleEndian16(&header[0], static_cast<uint16_t>(*firstMagic_ & 0xFFFF));
+    putLittleEndian16(&header[2], static_cast<uint16_t>(*firstMagic_ >> 16));
+  }
+  header[kBinaryVersionOffset] = version_.first;
+  header[kBinaryVersionOffset + 1] = version_.second;
+  std::string out(header.begin(), header.end());
   for (uint32_t s = 1; s <= records_; ++s) {
-    out.push_back(1);
-    out.append(3, '\0');
-    std::vector<uint16_t> slots(6, 0);
+    std::span<const uint16_t> targets;
     if (auto it = warps_.find(static_cast<uint16_t>(s)); it != warps_.end()) {
-      std::copy_n(it->second.begin(), std::min<size_t>(6, it->second.size()), slots.begin());
+      targets = std::span(it->second).first(std::min(kBinaryWarpSlots, it->second.size()));
     }
-    for (uint16_t slot : slots) put16(slot);
+    const BinaryRecord record = encodeBinaryRecord(1, targets);
+    out.append(record.begin(), record.end());
   }
   return out;
 }

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "entry/bubble_finder.h"
 #include "platform/console.h"
+#include "sectors/sector_file_format.h"
 #include "scratch_files.h"
 
 namespace bubblefinder::reliability {
@@ -49,8 +51,9 @@ class BinaryFile {
     version_ = {high, low};
     return *this;
   }
+  // The first four magic bytes, as a little-endian number.
   BinaryFile& magic(uint32_t first) {
-    magic_ = first;
+    firstMagic_ = first;
     return *this;
   }
   std::string bytes() const;
@@ -58,8 +61,8 @@ class BinaryFile {
  private:
   uint16_t sectors_;
   uint32_t records_;
-  std::pair<unsigned char, unsigned char> version_{0, 14};
-  uint32_t magic_ = 0xADDE3412;
+  std::pair<unsigned char, unsigned char> version_{kBinaryVersion >> 8, kBinaryVersion & 0xFF};
+  std::optional<uint32_t> firstMagic_;
   std::map<uint16_t, std::vector<uint16_t>> warps_;
 };
 

@@ -6,6 +6,7 @@
 #ifndef BUBBLEFINDER_TESTING_SECTOR_FILES_H_
 #define BUBBLEFINDER_TESTING_SECTOR_FILES_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/little_endian.h"
 #include "platform/files.h"
+#include "sectors/sector_file_format.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -103,36 +106,36 @@ inline std::string contentsOf(std::FILE* stream) {
 // `count` records, each explored and without warps, until changed.
 class BinaryFileBytes {
  public:
-  explicit BinaryFileBytes(uint16_t count) : bytes_(16 + 16 * size_t{count}, '\0') {
-    const unsigned char magic[] = {0x12, 0x34, 0xDE, 0xAD, 0xFA, 0xCE, 0x43, 0x21};
-    for (size_t i = 0; i < sizeof magic; ++i) bytes_[i] = static_cast<char>(magic[i]);
-    version(0, 14);
-    bytes_[14] = static_cast<char>(count & 0xFF);
-    bytes_[15] = static_cast<char>(count >> 8);
+  explicit BinaryFileBytes(uint16_t count)
+      : bytes_(kBinaryHeaderSize + kBinaryRecordSize * size_t{count}, '\0') {
+    const BinaryHeader header = encodeBinaryHeader(count);
+    std::copy(header.begin(), header.end(), at(0));
     for (uint16_t s = 1; s <= count; ++s) explored(s, 1);
   }
 
   BinaryFileBytes& version(uint8_t high, uint8_t low) {
-    bytes_[12] = static_cast<char>(high);
-    bytes_[13] = static_cast<char>(low);
+    at(kBinaryVersionOffset)[0] = high;
+    at(kBinaryVersionOffset)[1] = low;
     return *this;
   }
   BinaryFileBytes& explored(uint16_t sector, uint8_t value) {
-    bytes_[record(sector)] = static_cast<char>(value);
+    at(record(sector) + kBinaryExploredOffset)[0] = value;
     return *this;
   }
-  BinaryFileBytes& slots(uint16_t sector, std::array<uint16_t, 6> targets) {
-    size_t at = record(sector) + 4;
-    for (uint16_t target : targets) {
-      bytes_[at++] = static_cast<char>(target & 0xFF);
-      bytes_[at++] = static_cast<char>(target >> 8);
+  BinaryFileBytes& slots(uint16_t sector, std::array<uint16_t, kBinaryWarpSlots> targets) {
+    for (size_t slot = 0; slot < targets.size(); ++slot) {
+      putLittleEndian16(at(record(sector) + kBinaryWarpSlotsOffset + 2 * slot), targets[slot]);
     }
     return *this;
   }
   std::string& bytes() { return bytes_; }
 
  private:
-  size_t record(uint16_t sector) const { return 16 * size_t{sector}; }
+  // The first sector's record follows the header.
+  size_t record(uint16_t sector) const {
+    return kBinaryHeaderSize + kBinaryRecordSize * (size_t{sector} - 1);
+  }
+  unsigned char* at(size_t offset) { return reinterpret_cast<unsigned char*>(bytes_.data()) + offset; }
 
   std::string bytes_;
 };
