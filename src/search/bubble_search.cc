@@ -55,30 +55,45 @@ void BubbleSearch::searchBubbles(BubbleList& found) {
   const std::unique_ptr<KeyWatch> keys = console_.watchKeys();
   KeyCheck keyCheck(*keys);
   const uint32_t n = graph_.sectorCount();
-  const bool singleNeighbourMode = settings_.singleNeighbourMode != 0;
-  for (uint32_t seedIndex = 0; seedIndex < n; ++seedIndex) {
+  for (uint32_t seed = 1; seed <= n; ++seed) {
     if (keyCheck.spacePressed()) return;
-    const auto seedNumber = static_cast<uint16_t>(seedIndex + 1);
-    const uint32_t warps = graph_.record(graph_.placeOf(seedNumber)).outCount();
-    // A seed that gives no candidates needs no plan.
-    if (warps < (singleNeighbourMode ? 1u : 2u)) continue;
-    const uint32_t allBits = (1u << warps) - 1;
-    if (blocks_) {
-      classes_ = blockClasses(seedNumber);
-      if (!anyCandidateMayComplete(allBits, singleNeighbourMode)) continue;
+    if (!searchSeed(static_cast<uint16_t>(seed), found)) return;
+  }
+}
+
+BubbleSearch::SeedsSearched BubbleSearch::searchSeeds(uint32_t first, uint32_t end,
+                                                      BubbleList& found,
+                                                      const std::atomic<bool>& stop) {
+  end = std::min(end, graph_.sectorCount() + 1);
+  for (uint32_t seed = first; seed < end; ++seed) {
+    if (stop.load(std::memory_order_relaxed)) return {seed, false};
+    if (!searchSeed(static_cast<uint16_t>(seed), found)) return {seed, true};
+  }
+  return {end, false};
+}
+
+bool BubbleSearch::searchSeed(uint16_t seedNumber, BubbleList& found) {
+  const bool singleNeighbourMode = settings_.singleNeighbourMode != 0;
+  const uint32_t warps = graph_.record(graph_.placeOf(seedNumber)).outCount();
+  // A seed that gives no candidates needs no plan.
+  if (warps < (singleNeighbourMode ? 1u : 2u)) return true;
+  const uint32_t allBits = (1u << warps) - 1;
+  if (blocks_) {
+    classes_ = blockClasses(seedNumber);
+    if (!anyCandidateMayComplete(allBits, singleNeighbourMode)) return true;
+  }
+  planSeed(seedNumber);
+  if (singleNeighbourMode) {
+    for (uint32_t inside = 0; inside < warps; ++inside) {
+      if (!seedCandidate(allBits & ~(1u << inside), found)) return false;
     }
-    planSeed(seedNumber);
-    if (singleNeighbourMode) {
-      for (uint32_t inside = 0; inside < warps; ++inside) {
-        if (!seedCandidate(allBits & ~(1u << inside), found)) return;
-      }
-    } else {
-      const uint32_t subsetLimit = 1u << warps;
-      for (uint32_t subsetMask = 1; subsetMask + 1 < subsetLimit; ++subsetMask) {
-        if (!seedCandidate(subsetMask, found)) return;
-      }
+  } else {
+    const uint32_t subsetLimit = 1u << warps;
+    for (uint32_t subsetMask = 1; subsetMask + 1 < subsetLimit; ++subsetMask) {
+      if (!seedCandidate(subsetMask, found)) return false;
     }
   }
+  return true;
 }
 
 BubbleSearch::BlockClasses BubbleSearch::blockClasses(uint16_t seedNumber) const {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -50,6 +51,22 @@ class BubbleSearch {
   // before the first seed and then about once a millisecond, see KeyCheck)
   // or a full found list; the bubbles found until then stay in `found`.
   void searchBubbles(BubbleList& found);
+
+  // How searchSeeds() ended: the first seed it did not search to its end
+  // (`end` when it searched them all), and whether that is because the found
+  // list was full, which ends a search in the middle of that seed.
+  struct SeedsSearched {
+    uint32_t next;
+    bool full;
+  };
+  // Searches the seeds with sector numbers first..end-1 in order, as
+  // searchBubbles() does but without looking at the keyboard: before each
+  // seed it stops once `stop` is set. A full found list ends it as it ends
+  // searchBubbles(), message included. Searches of different ranges, each
+  // with its own BubbleSearch and found list, may run on several threads at
+  // once over one map.
+  SeedsSearched searchSeeds(uint32_t first, uint32_t end, BubbleList& found,
+                            const std::atomic<bool>& stop);
 
   // The candidates seeded so far.
   uint64_t candidatesSeeded() const { return candidatesSeeded_; }
@@ -140,6 +157,8 @@ class BubbleSearch {
   BlockClasses blockClasses(uint16_t seedNumber) const;
   // Whether a candidate of the seed whose classes_ are set may complete.
   bool anyCandidateMayComplete(uint32_t allBits, bool singleNeighbourMode) const;
+  // Searches the candidates of one seed; false when the found list was full.
+  bool searchSeed(uint16_t seedNumber, BubbleList& found);
   // Plans the candidates of the seed with this sector number.
   void planSeed(uint16_t seedNumber);
   // Seeds one candidate: the seed's warp targets whose bit is set in
