@@ -18,8 +18,8 @@ struct SearchWork {
   uint64_t recorded = 0;    // bubbles put into the found list
 };
 
-// Replays the search over the map with the settings and counts its steps.
-// It follows the growth rules of the search step by step; its `recorded`
+// Runs the plain search of the equivalence test (testing/plain_search.h)
+// over the map with the settings and counts its steps. Its `recorded`
 // equals the size of the library's found list, which the benchmarks check.
 // REQUIRES: the map is loaded and one-way-marked, with settings.totalSectors
 // sectors

@@ -11,6 +11,14 @@ install(TARGETS bubblefinder EXPORT BubbleFinderTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bubblefinder)
 install(TARGETS bubble-finder bubble-finder-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The tools' manual pages, their bash completion where bash-completion looks
+# for it under the prefix (it searches XDG_DATA_DIRS), and the licence.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/man/bubble-finder.1 ${PROJECT_SOURCE_DIR}/docs/man/bubble-finder-gen.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/tool/completion/bubble-finder
+  ${PROJECT_SOURCE_DIR}/tool/completion/bubble-finder-gen
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(EXPORT BubbleFinderTargets
   NAMESPACE BubbleFinder::
@@ -59,6 +67,14 @@ if(BUBBLEFINDER_BUILD_TESTS)
     COMMAND ${CMAKE_COMMAND} -DSTEP=install -DBUILD_DIR=${PROJECT_BINARY_DIR} ${package_test_args}
             -P ${package_test_script})
   set_tests_properties(package.install PROPERTIES FIXTURES_SETUP installed_package)
+  # The installed documents: manual pages that man reads without a warning,
+  # completion scripts that bash loads and that complete, the licence.
+  add_test(NAME package.documents
+    COMMAND ${CMAKE_COMMAND} -DPREFIX=${package_test_dir}/prefix
+            -DMANDIR=${CMAKE_INSTALL_MANDIR} -DDATADIR=${CMAKE_INSTALL_DATADIR}
+            -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckInstalledDocuments.cmake)
+  set_tests_properties(package.documents PROPERTIES FIXTURES_REQUIRED installed_package)
   foreach(step find_package pkg_config)
     add_test(NAME package.${step}
       COMMAND ${CMAKE_COMMAND} -DSTEP=${step} ${package_test_args} -P ${package_test_script})

@@ -1,5 +1,6 @@
 // bubble-finder: runs the library's search on a map from the command line
-// and shows the result as the library's text, a table, JSON or a picture.
+// and shows the result as the library's text, a table, JSON, CSV, a summary
+// or a picture.
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,16 +13,23 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "base/numbers.h"
 #include "bubblefinder/bubblefinder.h"
 #include "command_line.h"
+#include "csv_format.h"
 #include "dot_graph.h"
 #include "edge_list.h"
 #include "entry/bubble_finder.h"
+#include "explanation.h"
 #include "graphviz.h"
 #include "json_format.h"
-#include "line_ending_console.h"
+#include "neighbourhood.h"
 #include "platform/console.h"
 #include "result_text.h"
+#include "result_view.h"
+#include "run_watch.h"
+#include "summary_format.h"
+#include "switch_values.h"
 #include "table_format.h"
 #include "terminal_guard.h"
 
@@ -30,18 +38,22 @@ namespace {
 
 constexpr int kFailure = 1;     // the library or an input or output failed
 constexpr int kUsageError = 2;  // the tool's own options are wrong
+constexpr int kIncomplete = 3;  // the search stopped before its last seed
 constexpr size_t kProblemsShown = 10;
+// More bubbles than Graphviz draws in a few seconds.
+constexpr size_t kMostPictureBubbles = 200;
 
 void complain(const std::string& text) { std::fprintf(stderr, "bubble-finder: %s\n", text.c_str()); }
 
 // The edge list of `path` ("-" for standard input); every bad line goes to
 // standard error, and nothing comes back when there is one.
-std::optional<EdgeList> loadEdgeList(const std::string& path) {
+std::optional<EdgeList> loadEdgeList(const std::string& path, ProgressLine& progress) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (path != "-") {
     file.open(path);
     if (!file) {
+      progress.clear();
       complain("cannot read edge list " + path + ": " + std::strerror(errno));
       return std::nullopt;
     }
@@ -49,9 +61,12 @@ std::optional<EdgeList> loadEdgeList(const std::string& path) {
   }
   EdgeListParse parse = parseEdgeList(*in);
   if (in->bad()) {
+    progress.clear();
     complain("cannot read edge list " + path + ": " + std::strerror(errno));
     return std::nullopt;
   }
+  if (parse.problems.empty()) return std::move(parse.edges);
+  progress.clear();
   const std::string name = path == "-" ? "<stdin>" : path;
   for (size_t i = 0; i < parse.problems.size() && i < kProblemsShown; ++i) {
     std::fprintf(stderr, "%s:%zu: %s\n", name.c_str(), parse.problems[i].line,
@@ -61,8 +76,17 @@ std::optional<EdgeList> loadEdgeList(const std::string& path) {
     std::fprintf(stderr, "%s: %zu more bad lines\n", name.c_str(),
                  parse.problems.size() - kProblemsShown);
   }
-  if (!parse.problems.empty()) return std::nullopt;
-  return std::move(parse.edges);
+  return std::nullopt;
+}
+
+// Whether a file switch of the library names a file, so that the map has a
+// source besides the edge list.
+bool namesMapFile(const std::vector<std::string>& switches) {
+  for (const std::string& entry : switches) {
+    const char letter = switchLetter(entry);
+    if ((letter == 'b' || letter == 'c' || letter == 'w') && entry.size() > 2) return true;
+  }
+  return false;
 }
 
 // Writes the text to the file, or to standard output when the path is empty;
@@ -79,30 +103,53 @@ std::string writeOutput(const std::string& text, const std::string& path) {
 
 // The output of a successful run in the chosen format; for svg and png the
 // picture is written by dot itself. What went wrong, if anything.
-std::string showResult(const std::string& text, BubbleFinder& finder,
-                       const ToolOptions& options, const std::vector<std::string>& switches) {
+std::string showResult(const std::string& text, const BubbleFinder& finder, ResultView& view,
+                       const ToolOptions& options) {
   if (options.format == OutputFormat::kRaw) return writeOutput(text + "\n", options.outputPath);
   std::optional<std::vector<FoundBubble>> bubbles = parseResultText(text);
   if (!bubbles) return "the library gave a result of unknown shape: " + text;
-  if (options.bubble != 0) {
-    if (options.bubble > bubbles->size()) {
-      return "there is no bubble " + std::to_string(options.bubble) + "; the result holds " +
-             std::to_string(bubbles->size());
-    }
-    bubbles = std::vector<FoundBubble>{(*bubbles)[options.bubble - 1]};
-  }
-  const bool oneWayEntryMode = finder.settings().oneWayEntryMode != 0;
+  Choice choice = chooseBubbles(*bubbles, options);
+  if (!choice.error.empty()) return choice.error;
+  const bool oneWayEntryMode = view.settings.oneWayEntryMode != 0;
+  findEntrances(choice.bubbles, finder.map(), oneWayEntryMode);
+  view.total = bubbles->size();
+  view.bubbles = std::move(choice.bubbles);
+  view.shownLine = std::move(choice.shownLine);
   switch (options.format) {
     case OutputFormat::kTable:
-      return writeOutput(formatTable(*bubbles), options.outputPath);
+      return writeOutput(formatTable(view), options.outputPath);
     case OutputFormat::kJson:
-      return writeOutput(formatJson(*bubbles, finder.settings(), switches), options.outputPath);
-    case OutputFormat::kDot:
-      return writeOutput(formatDot(*bubbles, finder.map(), oneWayEntryMode), options.outputPath);
+      return writeOutput(formatJson(view), options.outputPath);
+    case OutputFormat::kCsv:
+      return writeOutput(formatCsv(view), options.outputPath);
+    case OutputFormat::kSummary:
+      return writeOutput(formatSummary(view), options.outputPath);
     default:
-      return renderWithDot(formatDot(*bubbles, finder.map(), oneWayEntryMode),
-                           formatName(options.format), options.outputPath);
+      break;
   }
+  if (view.bubbles.size() > kMostPictureBubbles) {
+    const std::string many = withSeparators(view.bubbles.size()) +
+                             " bubbles make a picture that takes Graphviz long to draw; choose "
+                             "some with --bubble N, --sector S or --limit N (" +
+                             std::to_string(kMostPictureBubbles) + " or fewer)";
+    if (options.format != OutputFormat::kDot) return many;
+    if (!options.quiet) complain("warning: " + many);
+  }
+  const std::string dot = formatDot(view.bubbles, finder.map(), oneWayEntryMode, view.stopLine());
+  if (options.format == OutputFormat::kDot) return writeOutput(dot, options.outputPath);
+  return renderWithDot(dot, formatName(options.format), options.outputPath);
+}
+
+// A "-n" switch that a sector file's header replaced, said as a note.
+std::string replacedSectorCount(const std::vector<std::string>& typed, uint16_t inForce) {
+  for (const std::string& entry : typed) {
+    if (switchLetter(entry) != 'n') continue;
+    const auto given = static_cast<uint16_t>(parseDecimalInteger(entry.substr(2)));
+    if (given == inForce) return {};
+    return "note: " + entry + " was replaced by the " + withSeparators(inForce) +
+           " sectors of a sector file's header";
+  }
+  return {};
 }
 
 int run(int argc, char** argv) {
@@ -120,8 +167,7 @@ int run(int argc, char** argv) {
     std::puts("bubble-finder " BUBBLEFINDER_VERSION);
     return 0;
   }
-  const bool picture = options.format == OutputFormat::kSvg || options.format == OutputFormat::kPng;
-  if (picture && !dotOnPath()) {
+  if (isPicture(options.format) && !dotOnPath()) {
     complain(missingDotMessage(formatName(options.format)));
     return kFailure;
   }
@@ -129,33 +175,58 @@ int run(int argc, char** argv) {
     complain("not writing a PNG picture to a terminal; give --output FILE");
     return kUsageError;
   }
+  const std::vector<std::string> warnings = valueWarnings(options.switches);
+  for (const std::string& warning : warnings) {
+    if (options.strict) {
+      complain(warning + " (refused with --strict)");
+    } else if (!options.quiet) {
+      complain("warning: " + warning);
+    }
+  }
+  if (options.strict && !warnings.empty()) return kUsageError;
+
+  // The search holds the terminal in single-key mode; ^C must not leave it so.
+  const TerminalGuard terminal;
+  // The library's progress stays off standard output unless that is a
+  // terminal, so that redirected output holds the result alone; the tool's
+  // own shows on standard error, and only when that is a terminal.
+  ProgressLine progress(stderr, !options.quiet && isatty(STDERR_FILENO));
+  StdioConsole console(isatty(STDOUT_FILENO) ? stdout : stderr);
+  BubbleFinder finder(console);
+  RunWatch watch(console, finder.settings(), progress);
+  finder.setConsole(watch);
+  watch.startLoading();
 
   // The records cover every sector a header could ask for, so that a file
   // named by -c or -b never makes the library read past them.
   std::vector<std::string> switches = options.switches;
+  std::string addedSectorCount;
   std::vector<unsigned char> records;
   if (!options.edgesPath.empty()) {
-    const std::optional<EdgeList> edges = loadEdgeList(options.edgesPath);
+    const std::optional<EdgeList> edges = loadEdgeList(options.edgesPath, progress);
     if (!edges) return kFailure;
+    if (edges->warpCount() == 0) {
+      progress.clear();
+      const std::string empty = "no warps read from the edge list " + options.edgesPath;
+      if (!namesMapFile(switches)) {
+        complain(empty + "; it holds one warp \"from to\" per line");
+        return kFailure;
+      }
+      if (!options.quiet) complain("warning: " + empty);
+    }
     if (!givesSectorCount(switches) && edges->largestSector() > 0) {
-      switches.push_back("-n" + std::to_string(edges->largestSector()));
+      addedSectorCount = "-n" + std::to_string(edges->largestSector());
+      switches.push_back(addedSectorCount);
     }
     records = edges->hostRecords(EdgeList::kMaxSector);
   } else {
     records.resize(size_t{EdgeList::kMaxSector} * BUBBLEFINDER_HOST_RECORD_SIZE);
   }
 
-  // The search holds the terminal in single-key mode; ^C must not leave it so.
-  const TerminalGuard terminal;
-  // Progress stays off standard output unless that is a terminal, so that
-  // redirected output holds the result alone.
-  StdioConsole console(isatty(STDOUT_FILENO) ? stdout : stderr);
-  LineEndingConsole lineEnding(console);
-  BubbleFinder finder(lineEnding);
   std::vector<const char*> args = {argv[0]};
   for (const std::string& s : switches) args.push_back(s.c_str());
   const std::string text = finder.run(static_cast<int>(args.size()), args.data(), records.data());
-  lineEnding.endLine();
+  watch.endRun();
 
   if (text == OptionError("", kHelpShown)) {
     std::fputs(usageText().c_str(), stdout);
@@ -163,12 +234,25 @@ int run(int argc, char** argv) {
   }
   if (text.empty() || text.front() != ' ') {
     std::fprintf(stderr, "%s\n", text.c_str());
-    if (const std::string hint = hintFor(text, switches); !hint.empty()) complain(hint);
+    const FailedRun failed{switches, addedSectorCount, finder.settings()};
+    if (const std::string why = explainFailure(text, failed); !why.empty()) complain(why);
     return kFailure;
   }
-  if (const std::string problem = showResult(text, finder, options, switches); !problem.empty()) {
+  if (const std::string note = replacedSectorCount(options.switches, finder.settings().totalSectors);
+      !note.empty() && !options.quiet) {
+    complain(note);
+  }
+  ResultView view;
+  view.outcome = watch.outcome();
+  view.settings = finder.settings();
+  view.switches = switches;
+  if (const std::string problem = showResult(text, finder, view, options); !problem.empty()) {
     complain(problem);
     return kFailure;
+  }
+  if (!view.outcome.complete()) {
+    if (!options.quiet) complain(view.stopLine());
+    return kIncomplete;
   }
   return 0;
 }

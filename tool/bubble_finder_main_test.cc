@@ -1,6 +1,7 @@
 // Tests of the bubble-finder program as a user runs it: its output in each
 // format on the sample map, its errors and its exit status.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +102,58 @@ class ProgramTest : public ::testing::Test {
     return outcome;
   }
 
+  // Runs the tool with standard error on a terminal of its own (a pseudo
+  // terminal) and standard output into a file; what the terminal got.
+  Outcome runOnTerminal(std::vector<std::string> args) {
+    Outcome outcome;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+      ADD_FAILURE() << "no pseudo terminal";
+      return outcome;
+    }
+    const std::string terminal = ptsname(master);
+    const fs::path out = dir_ / "stdout";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+    args.insert(args.begin(), BUBBLE_FINDER_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      close(master);
+      ADD_FAILURE() << "cannot run the tool";
+      return outcome;
+    }
+    // Read while the tool runs, so that it never waits for room on the
+    // terminal; after it ends, read what is left.
+    int status = 0;
+    bool ended = false;
+    while (true) {
+      pollfd ready{master, POLLIN, 0};
+      const bool readable = poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN) != 0;
+      if (readable) {
+        char buffer[4096];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) {
+          outcome.err.append(buffer, static_cast<size_t>(n));
+          continue;
+        }
+      }
+      if (ended) break;
+      ended = waitpid(child, &status, WNOHANG) == child;
+    }
+    close(master);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = readFile(out);
+    return outcome;
+  }
+
   // Runs a shell command line with the given standard input; its status.
   int shell(const std::string& command, const fs::path& input) {
     return std::system((command + " < '" + input.string() + "' > /dev/null 2>&1").c_str());
@@ -141,6 +194,35 @@ TEST_F(ProgramTest, ProgressGoesToStandardErrorWhenOutputIsRedirected) {
   EXPECT_TRUE(tool.err.ends_with("\b\b\b\b\b 1000\n")) << tool.err;
 }
 
+TEST_F(ProgramTest, OnATerminalProgressShowsEachPhaseAndIsClearedAtTheEnd) {
+  const Outcome shown = runOnTerminal({"-m6", "-e2", kSampleSwitch, "--format=table"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  // The library's counter writes into the blanks of the loading line.
+  EXPECT_TRUE(shown.err.starts_with("\rloading the map:              \b\b\b\b\b   50"))
+      << shown.err;
+  EXPECT_NE(shown.err.find("\rsearching: seed "), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find(" of 1,000"), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("\rfiltering the found bubbles"), std::string::npos);
+  // Cleared at the end: the last line the terminal got holds only blanks.
+  const std::string last = shown.err.substr(shown.err.rfind('\r', shown.err.size() - 2));
+  EXPECT_EQ(last.find_first_not_of(" \r"), std::string::npos) << shown.err;
+  EXPECT_TRUE(shown.err.ends_with("\r")) << shown.err;
+  EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
+  EXPECT_TRUE(shown.out.ends_with("\n11 bubbles\n"));
+
+  // --quiet: the library's own counter alone, with the line the tool ends.
+  const Outcome quiet = runOnTerminal({"-m6", "-e2", kSampleSwitch, "--quiet", "--format=table"});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("loading"), std::string::npos) << quiet.err;
+  EXPECT_TRUE(quiet.err.ends_with("\b\b\b\b\b 1000\r\n")) << quiet.err;
+}
+
+TEST_F(ProgramTest, QuietSilencesTheToolsWarningsAndNotes) {
+  const Outcome quiet = run({"-m6x", "-n500", kSampleSwitch, "--quiet"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err.find("bubble-finder:"), std::string::npos) << quiet.err;
+}
+
 TEST_F(ProgramTest, TableHasARowPerBubbleAndTheirCount) {
   const Outcome raw = run({"-m6", "-e2", kSampleSwitch});
   const Outcome table = run({"-m6", "-e2", kSampleSwitch, "--format", "table"});
@@ -148,7 +230,8 @@ TEST_F(ProgramTest, TableHasARowPerBubbleAndTheirCount) {
   const auto bubbles = static_cast<size_t>(std::count(raw.out.begin(), raw.out.end(), ';'));
   const auto lines = static_cast<size_t>(std::count(table.out.begin(), table.out.end(), '\n'));
   EXPECT_EQ(lines, bubbles + 2);
-  EXPECT_TRUE(table.out.substr(0, table.out.find('\n')).ends_with("#  interior  entrances  seed  sectors"))
+  EXPECT_TRUE(table.out.substr(0, table.out.find('\n'))
+                  .ends_with("#  interior  entrances  seed  entered at  sectors"))
       << table.out;
   EXPECT_TRUE(table.out.ends_with("\n" + std::to_string(bubbles) + " bubbles\n")) << table.out;
 }
@@ -171,7 +254,7 @@ TEST_F(ProgramTest, OneBubbleIsShownByItsNumber) {
   ASSERT_EQ(one.status, 0) << one.err;
   const std::vector<std::string> allRows = lines(all.out);
   ASSERT_GE(allRows.size(), 4u);
-  EXPECT_EQ(lines(one.out), (std::vector<std::string>{allRows[0], allRows[2], "1 bubble"}));
+  EXPECT_EQ(lines(one.out), (std::vector<std::string>{allRows[0], allRows[2], "bubble 2 of 11"}));
 }
 
 TEST_F(ProgramTest, JsonParsesAndHoldsEveryBubble) {
@@ -233,7 +316,8 @@ TEST_F(ProgramTest, EdgeListIsTheHostsRecordsWithItsLargestSectorAsCount) {
   const Outcome tool = run({"--edges", dir_ / "map.txt", "--format", "json"});
   ASSERT_EQ(tool.status, 0) << tool.err;
   EXPECT_NE(tool.out.find("\"switches\": [\"-n126\"]"), std::string::npos) << tool.out;
-  EXPECT_NE(tool.out.find("\"sectors\": [50, 121, 122, 123, 124, 125, 126]"), std::string::npos)
+  EXPECT_NE(tool.out.find("\"entrances\":[50],\"sectors\":[50,121,122,123,124,125,126]"),
+            std::string::npos)
       << tool.out;
 }
 
@@ -272,6 +356,247 @@ TEST_F(ProgramTest, BadEdgeListLinesAreNamedAndNothingRuns) {
                 ": No such file or directory\n");
 }
 
+
+// The lines of a text.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+  const std::vector<std::string> lines = linesOf(text);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A command line, its exit status and the one line of standard output or
+// standard error that matters.
+struct LineCase {
+  std::vector<std::string> args;
+  int status;
+  bool onError;  // the line is on standard error, else on standard output
+  std::string line;
+};
+
+
+TEST_F(ProgramTest, NoSilentWrongAnswers) {
+  const std::string sample = kSampleSwitch;
+  const std::string missing = (dir_ / "none.txt").string();
+  writeFile(dir_ / "short.bsf", "short");
+  const std::string bad = (dir_ / "short.bsf").string();
+  const std::vector<LineCase> cases = {
+      // A file switch with its value set apart, whatever the value.
+      {{"-m6", "-c", "/tmp/big.bsf"}, 2, true,
+       "bubble-finder: -c is followed by \"/tmp/big.bsf\": a file name goes right behind its "
+       "switch, without a blank, as in -c/tmp/big.bsf"},
+      {{"/w", "/home/plots.txt", "-m6"}, 2, true,
+       "bubble-finder: /w is followed by \"/home/plots.txt\": a file name goes right behind its "
+       "switch, without a blank, as in /w/home/plots.txt"},
+      {{"-m6", "-b", "--format=table"}, 2, true,
+       "bubble-finder: -b is followed by \"--format=table\": a file name goes right behind its "
+       "switch, without a blank, as in -b--format=table"},
+      {{"-m6", "/tmp/big.bsf"}, 2, true,
+       "bubble-finder: \"/tmp/big.bsf\" looks like a path, which the library would read as the "
+       "switch /t; a file name goes right behind its switch, as in -c/tmp/big.bsf"},
+      {{"-m6", "/home/me/big.bsf"}, 2, true,
+       "bubble-finder: \"/home/me/big.bsf\" looks like a path, which the library would read as "
+       "the switch /h; a file name goes right behind its switch, as in -c/home/me/big.bsf"},
+      {{"-m6", sample, "-strict"}, 2, true,
+       "bubble-finder: -strict is not an option: the tool's options begin with two dashes, as in "
+       "--strict"},
+      {{"-m6", "sample.bsf"}, 1, true,
+       "bubble-finder: \"sample.bsf\" is neither a switch of the library nor an option of this "
+       "tool; a file name goes right behind its switch, as in -csample.bsf"},
+      // Values the library keeps only in part.
+      // -e300 runs as 44, which finds so many bubbles that the list fills.
+      {{"-e300", "-m6", sample}, 3, true,
+       "bubble-finder: warning: -e300: the library keeps only the low 8 bits of the number, so "
+       "the value in force is 44"},
+      {{"-e300", "-m6", sample, "--strict"}, 2, true,
+       "bubble-finder: -e300: the library keeps only the low 8 bits of the number, so the value "
+       "in force is 44 (refused with --strict)"},
+      {{"-n70000", "--strict"}, 2, true,
+       "bubble-finder: -n70000: the library keeps only the low 16 bits of the number, so the "
+       "value in force is 4464 (refused with --strict)"},
+      {{"-r-1", "-m6", sample}, 0, true,
+       "bubble-finder: warning: -r-1: the library keeps only the low 32 bits of the number, so "
+       "the value in force is 4294967295"},
+      {{"-m6x", sample}, 0, true,
+       "bubble-finder: warning: -m6x: the library reads the number up to \"x\" and ignores the "
+       "rest, so the value in force is 6"},
+      {{"-z2.5abc", "-m6", sample, "--strict"}, 2, true,
+       "bubble-finder: -z2.5abc: the library reads the number up to \"abc\" and ignores the "
+       "rest, so the value in force is 2.5 (refused with --strict)"},
+      {{"-n500", "-m6", sample}, 0, true,
+       "bubble-finder: note: -n500 was replaced by the 1,000 sectors of a sector file's header"},
+      // Messages that name a value the user never typed.
+      {{"--edges", POCKET_EDGES, "-m3"}, 1, true,
+       "bubble-finder: the bubble check needs -x to be at most the number of sectors: -x is 50 "
+       "(the default) and -n is 16 (-n16, which this tool added for the largest sector of the "
+       "edge list)"},
+      {{"-m6", "-x6", sample}, 1, true,
+       "bubble-finder: the bubble check needs -e to be at most -x minus -m: -e is 1 (the "
+       "default), -x is 6 (given as -x6) and -m is 6 (given as -m6), which leave 0"},
+      {{"-w" + missing}, 1, true,
+       "bubble-finder: the plot data file of -w" + missing +
+           " cannot be opened: No such file or directory"},
+      {{"-w" + dir_.string()}, 1, true,
+       "bubble-finder: the plot data file of -w" + dir_.string() + " cannot be opened: it is a folder"},
+      {{"-c" + bad}, 1, true,
+       "bubble-finder: the file of -c" + bad +
+           " is not valid: it holds 5 bytes, fewer than the 16 of a header"},
+      // A search cut short: every format says so, and the status is 3.
+      {{"-m2", "-r5", sample}, 3, true,
+       "bubble-finder: the search stopped at seed 236 of 1,000: the list of found bubbles was "
+       "full at 5 (raise -r to keep more); the result is not complete"},
+      {{"-m2", "-r5", sample, "--format=table"}, 3, false,
+       "the search stopped at seed 236 of 1,000: the list of found bubbles was full at 5 (raise "
+       "-r to keep more); the result is not complete"},
+      {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"complete\": false,"},
+      {{"-m2", "-r5", sample, "--format=dot"}, 3, false,
+       "  label=\"the search stopped at seed 236 of 1,000: the list of found bubbles was full at "
+       "5 (raise -r to keep more); the result is not complete\"; labelloc=t; fontsize=14;"},
+      {{"-m2", "-r5", sample, "--format=csv"}, 3, true,
+       "bubble-finder: the search stopped at seed 236 of 1,000: the list of found bubbles was "
+       "full at 5 (raise -r to keep more); the result is not complete"},
+      {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"stoppedBy\": \"maxBubbles\","},
+      {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"lastSeed\": 236,"},
+      {{"-m2", "-r5", sample, "--format=summary"}, 3, false,
+       "search:          not complete: the search stopped at seed 236 of 1,000: the list of "
+       "found bubbles was full at 5 (raise -r to keep more); the result is not complete"},
+      {{"-m6", "-e2", sample, "--format=json"}, 0, false, "  \"complete\": true,"},
+      // Small slips.
+      {{"-m6", sample, "--format=table", "--bubble=2", "--bubble=3"}, 2, true,
+       "bubble-finder: --bubble is given twice; show one bubble, or all of them"},
+      {{"-m6", "-e2", sample, "--format=table", "--bubble=3"}, 0, false, "bubble 3 of 11"},
+      {{"-m3", "-x6", "--edges", POCKET_EDGES, "--output", "-"}, 0, false, " 4:5:5:13:14:16:15;"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_TRUE(hasLine(c.onError ? outcome.err : outcome.out, c.line))
+        << (c.onError ? outcome.err : outcome.out);
+  }
+}
+
+TEST_F(ProgramTest, EdgeListsThatAreEmptyOrBeginWithAByteOrderMark) {
+  writeFile(dir_ / "empty.txt", "# nothing yet\n\n");
+  const std::string empty = (dir_ / "empty.txt").string();
+  const Outcome nothing = run({"--edges", empty});
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_EQ(nothing.out, "");
+  EXPECT_EQ(nothing.err, "bubble-finder: no warps read from the edge list " + empty +
+                             "; it holds one warp \"from to\" per line\n");
+  // With a sector file the map has another source: a warning only.
+  const Outcome withFile = run({"--edges", empty, "-m6", "-e2", kSampleSwitch});
+  EXPECT_EQ(withFile.status, 0);
+  EXPECT_TRUE(hasLine(withFile.err, "bubble-finder: warning: no warps read from the edge list " + empty));
+
+  writeFile(dir_ / "bom.txt", "\xEF\xBB\xBF" + readFile(POCKET_EDGES));
+  const Outcome bom = run({"--edges", dir_ / "bom.txt", "-m3", "-x6"});
+  EXPECT_EQ(bom.status, 0) << bom.err;
+  EXPECT_EQ(bom.out, " 4:5:5:13:14:16:15;\n");
+}
+
+TEST_F(ProgramTest, EveryFormatCombinesWithSector) {
+  const std::vector<LineCase> cases = {
+      {{"--format=table"}, 0, false, "1 of 11 bubbles holds sector 215"},
+      {{"--format=csv"}, 0, false,
+       "2,12,215 888,215,215 861 205 423 708 286 613 153 169 59 283 324 773 888\r"},
+      {{"--format=json"}, 0, false,
+       "    {\"number\":2,\"interior\":12,\"entranceCount\":2,\"seed\":215,\"entrances\":[215,888],"
+       "\"sectors\":[215,861,205,423,708,286,613,153,169,59,283,324,773,888]}"},
+      {{"--format=summary"}, 0, false, "bubbles:         1 of 11 bubbles holds sector 215"},
+      {{"--format=dot"}, 0, false, "  subgraph cluster_2 {"},
+      {{"--format=raw"}, 2, true,
+       "bubble-finder: --bubble, --sector and --limit need a --format other than raw, which is "
+       "the library's text whole"},
+  };
+  for (LineCase c : cases) {
+    SCOPED_TRACE(c.args.front());
+    for (const std::string& arg : {std::string("-m6"), std::string("-e2"), kSampleSwitch,
+                                   std::string("--sector=215")}) {
+      c.args.push_back(arg);
+    }
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_TRUE(hasLine(c.onError ? outcome.err : outcome.out, c.line))
+        << (c.onError ? outcome.err : outcome.out);
+  }
+  const Outcome csv = run({"-m6", "-e2", kSampleSwitch, "--format=csv"});
+  EXPECT_EQ(linesOf(csv.out).size(), 12u);
+  EXPECT_EQ(linesOf(csv.out).front(), "number,interior,entrances,seed,sectors\r");
+}
+
+TEST_F(ProgramTest, TheSummaryHoldsCountsCoverageCompletenessAndTimes) {
+  const Outcome summary = run({"-m6", "-e2", kSampleSwitch, "--format=summary"});
+  ASSERT_EQ(summary.status, 0) << summary.err;
+  const std::vector<std::string> lines = linesOf(summary.out);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "bubbles:         11 bubbles");
+  EXPECT_EQ(lines[1], "sectors covered: 133 of 1,000 (13.3%)");
+  EXPECT_EQ(lines[2], "search:          complete, all 1,000 seeds");
+  EXPECT_TRUE(lines[3].starts_with("time:            loading ")) << lines[3];
+  EXPECT_EQ(lines[4], "interior sectors:");
+  EXPECT_TRUE(hasLine(summary.out, "entrances:"));
+}
+
+TEST_F(ProgramTest, ManyBubblesAreNotDrawnWithoutAChoice) {
+  const fs::path map = dir_ / "big.bsf";
+  ASSERT_EQ(run({"--sectors", "20000", "--seed", "3", "--output", map}, {}, MAP_GENERATOR_PROGRAM)
+                .status,
+            0);
+  const std::string many =
+      "760 bubbles make a picture that takes Graphviz long to draw; choose some with --bubble N, "
+      "--sector S or --limit N (200 or fewer)";
+  const std::vector<std::string> search = {"-m3", "-x8", "-e2", "-r100000", "-c" + map.string()};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = search;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run(args);
+  };
+  const Outcome dot = with({"--format=dot"});
+  EXPECT_EQ(dot.status, 0);
+  EXPECT_TRUE(hasLine(dot.err, "bubble-finder: warning: " + many)) << dot.err;
+  if (!onPath("dot")) GTEST_SKIP() << "Graphviz's dot is not installed; pictures not drawn";
+  const Outcome svg = with({"--format=svg"});
+  EXPECT_EQ(svg.status, 1);
+  EXPECT_EQ(svg.out, "");
+  EXPECT_TRUE(hasLine(svg.err, "bubble-finder: " + many)) << svg.err;
+  const Outcome limited = with({"--format=svg", "--limit=200"});
+  EXPECT_EQ(limited.status, 0) << limited.err;
+  EXPECT_NE(limited.out.find("<svg"), std::string::npos);
+}
+
+TEST_F(ProgramTest, TheGeneratorShowsItsUsageAndVersion) {
+  const Outcome help = run({"--help"}, {}, MAP_GENERATOR_PROGRAM);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: bubble-finder-gen ")) << help.out;
+  EXPECT_NE(help.out.find("  --version      show the version\n"), std::string::npos);
+  const Outcome version = run({"--version"}, {}, MAP_GENERATOR_PROGRAM);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("bubble-finder-gen 1.")) << version.out;
+}
+
+TEST_F(ProgramTest, TheWorkedExampleOfTheFileFormatsHolds) {
+  // docs/file-formats.md: four warps written as a store of 100 sectors.
+  writeFile(dir_ / "example.edges", "1 2\n2 1\n2 3\n3 1\n");
+  const fs::path store = dir_ / "example.bsf";
+  const Outcome tool = run({"--edges", dir_ / "example.edges", "-n100", "-u", "-b" + store.string()});
+  ASSERT_EQ(tool.status, 0) << tool.err;
+  const std::string bytes = readFile(store);
+  ASSERT_EQ(bytes.size(), 1616u);
+  const unsigned char start[] = {
+      0x12, 0x34, 0xde, 0xad, 0xfa, 0xce, 0x43, 0x21, 0, 0, 0, 0, 0x00, 0x0e, 0x64, 0x00,
+      1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      1, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(bytes.substr(0, sizeof start), std::string(reinterpret_cast<const char*>(start), sizeof start));
+}
+
 TEST_F(ProgramTest, ExitStatusAndMessages) {
   struct Case {
     std::vector<std::string> args;
@@ -284,14 +609,26 @@ TEST_F(ProgramTest, ExitStatusAndMessages) {
       {{"-m6", "-h"}, 0, "Usage: bubble-finder", ""},
       {{"--help"}, 0, "Usage: bubble-finder", ""},
       {{"--version"}, 0, "bubble-finder 1.", ""},
-      {{"-q5"}, 1, "", "ERROR: Invalid parameter: -q\n"},
-      {{"-m1", "-n200"}, 1, "", "ERROR: Invalid minimum number of sectors: 1\n"},
-      {{"-cnone.bsf"}, 1, "", "ERROR: Bad sector data filename: none.bsf\n"},
-      {{"-m6", "-c", "none.bsf"},
+      {{"-q5"},
        1,
        "",
-       "ERROR: Invalid parameter: no\nbubble-finder: a file name goes right behind its switch, "
-       "without a blank: -cmap.bsf\n"},
+       "ERROR: Invalid parameter: -q\nbubble-finder: -q5 is no switch of the library (see "
+       "--help)\n"},
+      {{"-m1", "-n200"},
+       1,
+       "",
+       "ERROR: Invalid minimum number of sectors: 1\nbubble-finder: the bubble check needs -m to "
+       "be at least 2: -m is 1 (given as -m1)\n"},
+      {{"-cnone.bsf"},
+       1,
+       "",
+       "ERROR: Bad sector data filename: none.bsf\nbubble-finder: the sector data file of "
+       "-cnone.bsf cannot be opened: No such file or directory\n"},
+      {{"-m6", "-c", "none.bsf"},
+       2,
+       "",
+       "bubble-finder: -c is followed by \"none.bsf\": a file name goes right behind its switch, "
+       "without a blank, as in -cnone.bsf\nTry 'bubble-finder --help'.\n"},
       {{"--colour"}, 2, "", "bubble-finder: unknown option --colour\nTry 'bubble-finder --help'.\n"},
       {{"-m6", "-n100", "-x20"}, 0, " \n", ""},
       {{"-m6", "-n100", "-x20", "--format=dot", "--bubble=1"},

@@ -3,6 +3,8 @@
 #ifndef BUBBLEFINDER_TOOL_COMMAND_LINE_H_
 #define BUBBLEFINDER_TOOL_COMMAND_LINE_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,10 +12,12 @@
 
 namespace bubblefinder::tools {
 
-enum class OutputFormat { kRaw, kTable, kJson, kDot, kSvg, kPng };
+enum class OutputFormat { kRaw, kTable, kJson, kCsv, kSummary, kDot, kSvg, kPng };
 
 std::optional<OutputFormat> formatNamed(std::string_view name);
 std::string formatName(OutputFormat format);
+// svg and png: the dot graph rendered by Graphviz.
+bool isPicture(OutputFormat format);
 
 struct ToolOptions {
   std::vector<std::string> switches;  // the library's, in the order given
@@ -21,6 +25,10 @@ struct ToolOptions {
   std::string outputPath;  // empty: standard output
   std::string edgesPath;   // empty: no edge list
   size_t bubble = 0;       // the one bubble to show, from 1; 0: all
+  uint16_t sector = 0;     // show only the bubbles holding it; 0: all
+  size_t limit = 0;        // show at most this many bubbles; 0: all
+  bool strict = false;     // a warning about a switch value is an error
+  bool quiet = false;      // no progress, notes or warnings of the tool
   bool help = false;
   bool version = false;
 };
@@ -34,14 +42,20 @@ struct CommandLine {
 // Every argument that begins with "--" is one of the tool's options, with
 // its value in the next argument or behind "="; a lone "--" passes all that
 // follows to the library. Every other argument is a switch of the library.
+// A file switch without its value ("-c") followed by any other argument is
+// an error: the library would take that argument, a path such as
+// "/tmp/map.bsf" included, for a switch of its own; so is an absolute path
+// in the place of a switch whose value the library ignores ("/tmp/..." is
+// "/t", "/home/..." help), and an option of the tool written with one dash
+// ("-format").
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The letter of a library switch ("-x" or "/x", either case, in lower case),
+// or 0 for an argument that does not begin with "-" or "/".
+char switchLetter(std::string_view entry);
 
 // Whether the switches set the number of sectors ("-n" or "/n").
 bool givesSectorCount(const std::vector<std::string>& switches);
-
-// A hint for a library message that a common slip explains, else empty: the
-// file name of "-c FILE" must follow the switch without a blank.
-std::string hintFor(const std::string& libraryMessage, const std::vector<std::string>& switches);
 
 // The --help text: the tool's options and the library's switch table.
 std::string usageText();

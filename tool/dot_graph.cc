@@ -1,45 +1,11 @@
 #include "dot_graph.h"
 
-#include <algorithm>
-#include <unordered_set>
+#include <cmath>
+
+#include "neighbourhood.h"
 
 namespace bubblefinder::tools {
 namespace {
-
-// The sectors a picture of one bubble shows, each list in order of first
-// sight so that the same run always draws the same graph.
-struct Neighbourhood {
-  std::unordered_set<uint16_t> inside;
-  std::vector<uint16_t> entrances;
-  std::vector<uint16_t> outside;
-
-  bool isInside(uint16_t s) const { return inside.contains(s); }
-  bool isOutside(uint16_t s) const {
-    return std::find(outside.begin(), outside.end(), s) != outside.end();
-  }
-  void addOutside(uint16_t s) {
-    if (!isInside(s) && !isOutside(s)) outside.push_back(s);
-  }
-};
-
-Neighbourhood neighbourhoodOf(const FoundBubble& bubble, const SectorMap& map,
-                              bool oneWayEntryMode) {
-  Neighbourhood hood;
-  hood.inside.insert(bubble.sectors.begin(), bubble.sectors.end());
-  for (uint16_t s : bubble.sectors) {
-    const SectorRecord& sector = map.sector(s);
-    bool enteredFromOutside = s == bubble.seed();
-    for (const WarpEntry& in : sector.inWarps()) {
-      if (!hood.isInside(in.sector) && (!oneWayEntryMode || sector.hasOutWarp(in.sector))) {
-        enteredFromOutside = true;
-      }
-      hood.addOutside(in.sector);
-    }
-    for (const WarpEntry& out : sector.outWarps()) hood.addOutside(out.sector);
-    if (enteredFromOutside) hood.entrances.push_back(s);
-  }
-  return hood;
-}
 
 std::string plural(size_t n, const std::string& word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
@@ -52,20 +18,48 @@ std::string clusterLabel(const FoundBubble& bubble) {
          ")";
 }
 
+const std::string kEntranceStyle = "shape=doublecircle, fillcolor=\"#f6b26b\"";
+const std::string kOutsideStyle = "style=dashed, color=gray60, fontcolor=gray45";
+const std::string kOutsideEdge = "color=gray70";
+
+// The key to the picture, drawn as one more cluster before the bubbles.
+// Its warps are told in its label: Graphviz's packing drops, or fails on,
+// labels of edges.
+const std::string kLegend =
+    "  subgraph cluster_legend {\n"
+    "    sortv=0; label=\"key: a line is a two-way warp,\\lan arrow a one-way warp\\l\";\n"
+    "    style=rounded; color=gray60;\n"
+    "    key_entrance [label=\"entrance\", " + kEntranceStyle + ", width=0.8];\n"
+    "    key_interior [label=\"interior\", width=0.8];\n"
+    "    key_outside [label=\"outside\", " + kOutsideStyle + ", width=0.8];\n"
+    "    key_entrance -> key_interior [dir=none];\n"
+    "    key_interior -> key_outside;\n"
+    "  }\n";
+
 class DotWriter {
  public:
-  DotWriter(const SectorMap& map, bool oneWayEntryMode)
-      : map_(map), oneWayEntryMode_(oneWayEntryMode) {}
+  DotWriter(const SectorMap& map, bool oneWayEntryMode, size_t bubbles, const std::string& note)
+      : map_(map), oneWayEntryMode_(oneWayEntryMode) {
+    // The note holds no quotes or backslashes: it is the tool's own text.
+    if (!note.empty()) out_ += "  label=\"" + note + "\"; labelloc=t; fontsize=14;\n";
+    // Each bubble, and the key, is a part of its own, not linked to the
+    // others; Graphviz packs the parts in rows of about the square root of
+    // their number, so that many bubbles make a picture of sensible shape,
+    // in the order of their sortv: the key, then the bubbles by number.
+    if (bubbles == 0) return;
+    const auto columns =
+        static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(bubbles + 1))));
+    out_ += "  pack=16; packmode=\"array_tu" + std::to_string(columns) + "\";\n" + kLegend;
+  }
 
   void writeBubble(const FoundBubble& bubble) {
     const std::string number = std::to_string(bubble.number);
     prefix_ = "b" + number + "_";
     const Neighbourhood hood = neighbourhoodOf(bubble, map_, oneWayEntryMode_);
-    out_ += "  subgraph cluster_" + number + " {\n    label=\"" + clusterLabel(bubble) + "\";\n";
+    out_ += "  subgraph cluster_" + number + " {\n    sortv=" + number + "; label=\"" +
+            clusterLabel(bubble) + "\";\n";
     for (uint16_t s : bubble.sectors) {
-      const bool entrance =
-          std::find(hood.entrances.begin(), hood.entrances.end(), s) != hood.entrances.end();
-      out_ += "    " + declaration(s, entrance ? kEntranceStyle : "") + ";\n";
+      out_ += "    " + declaration(s, hood.isEntrance(s) ? kEntranceStyle : "") + ";\n";
     }
     out_ += "  }\n";
     for (uint16_t s : hood.outside) out_ += "  " + declaration(s, kOutsideStyle) + ";\n";
@@ -92,10 +86,6 @@ class DotWriter {
   std::string finish() { return std::move(out_) + "}\n"; }
 
  private:
-  static inline const std::string kEntranceStyle = "shape=doublecircle, fillcolor=\"#f6b26b\"";
-  static inline const std::string kOutsideStyle = "style=dashed, color=gray60, fontcolor=gray45";
-  static inline const std::string kOutsideEdge = "color=gray70";
-
   // Node names are unique per bubble, so that a sector two bubbles share is
   // drawn in each of them.
   std::string id(uint16_t s) const { return prefix_ + std::to_string(s); }
@@ -107,19 +97,21 @@ class DotWriter {
   const SectorMap& map_;
   const bool oneWayEntryMode_;
   std::string prefix_;
+  // Nodes are wide enough for five digits; the background is opaque, so
+  // that the picture reads on a dark page too.
   std::string out_ =
       "digraph bubbles {\n"
-      "  graph [fontname=\"Helvetica\", fontsize=12, labeljust=l];\n"
+      "  graph [fontname=\"Helvetica\", fontsize=12, labeljust=l, bgcolor=white];\n"
       "  node [shape=circle, style=filled, fillcolor=\"#cfe2f3\", fontname=\"Helvetica\", "
-      "fontsize=10, width=0.4, fixedsize=true];\n"
-      "  edge [arrowsize=0.6];\n";
+      "fontsize=10, width=0.55, fixedsize=true];\n"
+      "  edge [arrowsize=0.6, fontname=\"Helvetica\", fontsize=9];\n";
 };
 
 }  // namespace
 
 std::string formatDot(const std::vector<FoundBubble>& bubbles, const SectorMap& map,
-                      bool oneWayEntryMode) {
-  DotWriter writer(map, oneWayEntryMode);
+                      bool oneWayEntryMode, const std::string& note) {
+  DotWriter writer(map, oneWayEntryMode, bubbles.size(), note);
   for (const FoundBubble& bubble : bubbles) {
     if (!bubble.sectors.empty()) writer.writeBubble(bubble);
   }

@@ -19,9 +19,10 @@ namespace bubblefinder::tools {
 // entrance. The sectors just outside, those with a warp to or from the
 // bubble, are drawn in grey around it. Two-way warps are plain lines, one-way
 // warps arrows, after the one-way marks of the search.
+// A note, such as that the search stopped early, heads the picture.
 // REQUIRES: `map` is the map the bubbles were found in, after the search.
 std::string formatDot(const std::vector<FoundBubble>& bubbles, const SectorMap& map,
-                      bool oneWayEntryMode);
+                      bool oneWayEntryMode, const std::string& note = {});
 
 }  // namespace bubblefinder::tools
 

@@ -96,6 +96,8 @@ EdgeListParse parseEdgeList(std::istream& in) {
   EdgeListParse parse;
   std::string line;
   for (size_t number = 1; std::getline(in, line); ++number) {
+    // A byte-order mark, as some editors write at the start of a file.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     std::string problem = readLine(line, parse.edges);
     if (!problem.empty()) parse.problems.push_back({number, std::move(problem)});
   }

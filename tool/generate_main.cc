@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "  --seed S       seed of the map, 0 to 18446744073709551615 (default 1);\n"
     "                 the same seed and size always give the same file\n"
     "  --output FILE  the file to write (replaced if it exists)\n"
-    "  --help         show this help\n";
+    "  --help         show this help\n"
+    "  --version      show the version\n";
 
 constexpr int kUsageError = 2;
 
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
     std::string_view argument = argv[i];
     if (argument == "--help" || argument == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argument == "--version") {
+      std::puts("bubble-finder-gen " BUBBLEFINDER_VERSION);
       return 0;
     }
     // Both "--name value" and "--name=value".

@@ -2,89 +2,69 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace bubblefinder::tools {
 namespace {
 
-template <typename Items, typename Format>
-std::string jsonArray(const Items& items, Format format) {
-  std::string out = "[";
-  for (const auto& item : items) {
-    if (out.size() > 1) out += ", ";
-    out += format(item);
-  }
-  return out + "]";
+using Json = nlohmann::ordered_json;
+
+std::string text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string sectorArray(const std::vector<uint16_t>& sectors) {
-  return jsonArray(sectors, [](uint16_t s) { return std::to_string(s); });
-}
-
-// The shortest text that reads back as the same float.
-std::string floatText(float value) {
+// The float as the shortest decimal that reads back as it, so that 2.1 is
+// written 2.1 and not as the double nearest the float.
+double shortest(float value) {
   std::array<char, 32> buffer{};
-  auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return error == std::errc() ? std::string(buffer.data(), end) : "null";
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+  double result = 0;
+  std::from_chars(buffer.data(), end, result);
+  return result;
 }
 
-std::string flag(uint8_t value) { return value != 0 ? "true" : "false"; }
-
-std::string settingsObject(const SearchSettings& s) {
-  return "{\"minSectors\": " + std::to_string(s.minSectors) +
-         ", \"maxSectors\": " + std::to_string(s.maxSectors) +
-         ", \"totalSectors\": " + std::to_string(s.totalSectors) +
-         ", \"maxEntrances\": " + std::to_string(s.maxEntrances) +
-         ", \"entranceMultiplier\": " + floatText(s.entranceMultiplier) +
-         ", \"maxBubbles\": " + std::to_string(s.maxBubbles) +
-         ", \"singleNeighbourMode\": " + flag(s.singleNeighbourMode) +
-         ", \"exploredOnly\": " + flag(s.exploredOnly) +
-         ", \"oneWayEntryMode\": " + flag(s.oneWayEntryMode) +
-         ", \"preallocationMode\": " + flag(s.preallocationMode) + "}";
+Json settingsObject(const SearchSettings& s) {
+  return {{"minSectors", s.minSectors},
+          {"maxSectors", s.maxSectors},
+          {"totalSectors", s.totalSectors},
+          {"maxEntrances", s.maxEntrances},
+          {"entranceMultiplier", shortest(s.entranceMultiplier)},
+          {"maxBubbles", s.maxBubbles},
+          {"singleNeighbourMode", s.singleNeighbourMode != 0},
+          {"exploredOnly", s.exploredOnly != 0},
+          {"oneWayEntryMode", s.oneWayEntryMode != 0},
+          {"preallocationMode", s.preallocationMode != 0}};
 }
 
-std::string bubbleObject(const FoundBubble& bubble) {
-  const bool named = bubble.entranceCount() == 1;
-  return "{\"number\": " + std::to_string(bubble.number) +
-         ", \"interior\": " + std::to_string(bubble.interior) +
-         ", \"entranceCount\": " + std::to_string(bubble.entranceCount()) +
-         ", \"seed\": " + (bubble.sectors.empty() ? "null" : std::to_string(bubble.seed())) +
-         ", \"entrances\": " + (named ? sectorArray({bubble.seed()}) : "null") +
-         ", \"sectors\": " + sectorArray(bubble.sectors) + "}";
+Json bubbleObject(const FoundBubble& bubble) {
+  return {{"number", bubble.number},
+          {"interior", bubble.interior},
+          {"entranceCount", bubble.entranceCount()},
+          {"seed", bubble.sectors.empty() ? Json() : Json(bubble.seed())},
+          {"entrances", bubble.entrances},
+          {"sectors", bubble.sectors}};
+}
+
+// "name": value, as one line of the top object.
+std::string member(const std::string& name, const Json& value) {
+  return "  " + text(name) + ": " + text(value) + ",\n";
 }
 
 }  // namespace
 
-std::string jsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          std::array<char, 8> escape{};
-          std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(c));
-          out += escape.data();
-        } else {
-          out += c;
-        }
-    }
+std::string formatJson(const ResultView& view) {
+  std::string out = "{\n" + member("switches", view.switches) +
+                    member("settings", settingsObject(view.settings)) +
+                    member("complete", view.outcome.complete());
+  if (!view.outcome.complete()) {
+    out += member("stoppedBy", view.outcome.stoppedBy == StopCause::kKey ? "key" : "maxBubbles");
+    out += member("lastSeed", view.outcome.lastSeed);
   }
-  return out + "\"";
-}
-
-std::string formatJson(const std::vector<FoundBubble>& bubbles, const SearchSettings& settings,
-                       const std::vector<std::string>& switches) {
-  std::string out = "{\n  \"switches\": " +
-                    jsonArray(switches, [](const std::string& s) { return jsonString(s); }) +
-                    ",\n  \"settings\": " + settingsObject(settings) + ",\n  \"bubbles\": [";
-  for (size_t i = 0; i < bubbles.size(); ++i) {
-    out += (i == 0 ? "\n    " : ",\n    ") + bubbleObject(bubbles[i]);
+  out += member("seeds", view.outcome.seeds) + member("total", view.total) + "  \"bubbles\": [";
+  for (size_t i = 0; i < view.bubbles.size(); ++i) {
+    out += (i == 0 ? "\n    " : ",\n    ") + text(bubbleObject(view.bubbles[i]));
   }
-  return out + (bubbles.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  return out + (view.bubbles.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace bubblefinder::tools

@@ -3,24 +3,20 @@
 #define BUBBLEFINDER_TOOL_JSON_FORMAT_H_
 
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "base/settings.h"
-#include "result_text.h"
+#include "result_view.h"
 
 namespace bubblefinder::tools {
 
 // An object with the switches passed to the library, the settings in force
-// after the run, and "bubbles": one object per bubble in the order given,
-// with its "number" in the result, "interior", "entranceCount", "seed",
-// "entrances" (the entrance sectors where the result text names them, else
-// null) and "sectors".
-std::string formatJson(const std::vector<FoundBubble>& bubbles, const SearchSettings& settings,
-                       const std::vector<std::string>& switches);
-
-// The text as a JSON string literal, quotes included.
-std::string jsonString(std::string_view text);
+// after the run, whether the search ran to its last seed ("complete"; if
+// not, "stoppedBy" "maxBubbles" or "key" and the "lastSeed" it reached), the
+// number of seeds, the number of bubbles in the whole result ("total"), and
+// "bubbles": one object per bubble shown, on a line of its own, with its
+// "number" in the result, "interior", "entranceCount", "seed", "entrances"
+// (worked out from the map) and "sectors". Text that is not UTF-8, such as
+// a file name in another encoding, has its bad bytes replaced by U+FFFD.
+std::string formatJson(const ResultView& view);
 
 }  // namespace bubblefinder::tools
 

@@ -19,6 +19,8 @@ struct FoundBubble {
   size_t number = 0;  // its place in the result, from 1
   size_t interior = 0;
   std::vector<uint16_t> sectors;
+  // Worked out from the map (see neighbourhood.h); empty until then.
+  std::vector<uint16_t> entrances;
 
   size_t entranceCount() const { return sectors.size() - interior; }
   // REQUIRES: !sectors.empty()

@@ -3,15 +3,16 @@
 #define BUBBLEFINDER_TOOL_TABLE_FORMAT_H_
 
 #include <string>
-#include <vector>
 
-#include "result_text.h"
+#include "result_view.h"
 
 namespace bubblefinder::tools {
 
-// A heading, one row per bubble in the order given (its number, interior
-// size, entrance count, seed, all sectors) and a summary line with the count.
-std::string formatTable(const std::vector<FoundBubble>& bubbles);
+// A heading, one row per bubble shown, in the order given (its number,
+// interior size, entrance count, seed, the entrances worked out from the
+// map, all sectors), the line that says which bubbles these are, and, for a
+// search that stopped early, a last line that says so.
+std::string formatTable(const ResultView& view);
 
 }  // namespace bubblefinder::tools
 

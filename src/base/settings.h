@@ -1,10 +1,9 @@
-// SearchSettings and RunOptions: the two records that the switches fill.
+// SearchSettings: the run parameters and mode flags that the switches and
+// the binary sector file set, and that every layer of the search reads.
 #ifndef BUBBLEFINDER_BASE_SETTINGS_H_
 #define BUBBLEFINDER_BASE_SETTINGS_H_
 
-#include <bitset>
 #include <cstdint>
-#include <string>
 
 namespace bubblefinder {
 
@@ -25,20 +24,6 @@ struct SearchSettings {
 
   // The most sectors, entrances included, that a bubble may hold.
   uint32_t sizeLimit() const { return uint32_t{maxSectors} + maxEntrances; }
-};
-
-// The switches that are not help switches, each with one seen mark.
-enum class Switch : uint8_t { t, u, a, f, g, m, x, z, s, b, c, w, o, n, e, r, kCount };
-
-// Per-call options: the file names, the search switch and the seen marks.
-// Made at the start of a call and gone at its end. File names are kept whole,
-// whatever their length; an empty name means the file is not used.
-struct RunOptions {
-  std::string plotDataFile;
-  std::string binarySectorFile;
-  std::string sectorDataFile;
-  bool searchEnabled = true;
-  std::bitset<static_cast<size_t>(Switch::kCount)> seen;
 };
 
 }  // namespace bubblefinder

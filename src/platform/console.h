@@ -4,6 +4,8 @@
 #ifndef BUBBLEFINDER_PLATFORM_CONSOLE_H_
 #define BUBBLEFINDER_PLATFORM_CONSOLE_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -46,6 +48,11 @@ class Console {
   virtual void write(std::string_view text) = 0;
   // Starts watching the keyboard for the length of one search.
   virtual std::unique_ptr<KeyWatch> watchKeys() = 0;
+  // Told once per seed of a search, after its key check and before its
+  // candidates: the seed's number, the number of seeds and the bubbles found
+  // so far, for the progress display of a program that owns the console.
+  // Writes nothing unless a console of such a program does.
+  virtual void seedReached(uint32_t /*seed*/, uint32_t /*seeds*/, size_t /*bubblesFound*/) {}
 };
 
 // A console that discards what is written and never has a key waiting: for

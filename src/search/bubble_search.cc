@@ -11,8 +11,21 @@
 namespace bubblefinder {
 namespace {
 
-// The number of targets in a mask of targets.
-size_t targetsIn(uint32_t mask) { return static_cast<size_t>(std::popcount(mask)); }
+// The number of targets in each mask of targets, counted by std::popcount
+// when the library is compiled. At run time a table is one load, where
+// std::popcount is a call into the compiler's runtime on processors
+// without a population count instruction, the baseline the library is built
+// for: 2 % of all instructions of a whole call on a large map.
+constexpr std::array<uint8_t, 1u << kMaxOutWarps> kTargetsIn = [] {
+  std::array<uint8_t, 1u << kMaxOutWarps> counts{};
+  for (uint32_t mask = 0; mask < counts.size(); ++mask) {
+    counts[mask] = static_cast<uint8_t>(std::popcount(mask));
+  }
+  return counts;
+}();
+
+// REQUIRES: mask < 1 << kMaxOutWarps
+size_t targetsIn(uint32_t mask) { return kTargetsIn[mask]; }
 
 }  // namespace
 
@@ -57,6 +70,7 @@ void BubbleSearch::searchBubbles(BubbleList& found) {
   const uint32_t n = graph_.sectorCount();
   for (uint32_t seed = 1; seed <= n; ++seed) {
     if (keyCheck.spacePressed()) return;
+    console_.seedReached(seed, n, found.size());
     if (!searchSeed(static_cast<uint16_t>(seed), found)) return;
   }
 }
@@ -165,11 +179,11 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
     const SearchGraph::Record& target = graph_.record(targets[j]);
     size_t enteredCount = 0;
     plan.entered[j].fill(kNoPlace);
-    for (const Place sector : std::span(target.takenIn).first(target.twoWayOutCount())) {
+    for (const Place entered : std::span(target.takenIn).first(target.twoWayOutCount())) {
       // Unused targets are place 0, which is never a warp's target.
       uint32_t matches = 0;
       for (size_t i = 0; i < kMaxOutWarps; ++i) {
-        matches |= (plan.targets[i] == sector ? 1u : 0u) << i;
+        matches |= (plan.targets[i] == entered ? 1u : 0u) << i;
       }
       if (matches != 0) {
         enters[j] |= static_cast<uint8_t>(matches);
@@ -177,8 +191,8 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
       }
       // The seed is never expanded, unless it is its own inside neighbour,
       // which makes it a target.
-      if (sector == seed) continue;
-      plan.entered[j][enteredCount++] = sector;
+      if (entered == seed) continue;
+      plan.entered[j][enteredCount++] = entered;
     }
   }
   plan.failingWhenOutside[0] = failingData;
@@ -237,7 +251,7 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     SearchGraph::Record* const records = graph_.records().data();
     for (uint32_t outside = trulyOutside; outside != 0; outside &= outside - 1) {
       const auto j = static_cast<size_t>(std::countr_zero(outside));
-      for (const Place sector : plan.entered[j]) records[sector.index].stamp = entered;
+      for (const Place place : plan.entered[j]) records[place.index].stamp = entered;
     }
     // The padding marked place 0 as well.
     records[kNoPlace.index].stamp = member;

@@ -437,6 +437,36 @@ TEST(BubbleSearchTest, TheKeyboardIsCheckedBeforeSeedsAMillisecondApart) {
   }
 }
 
+// A console that records, for every seed it is told of, the seed, the
+// number of seeds and the bubbles found before it.
+class SeedRecorder final : public Console {
+ public:
+  void write(std::string_view) override {}
+  std::unique_ptr<KeyWatch> watchKeys() override { return std::make_unique<NoKeyWatch>(); }
+  void seedReached(uint32_t seed, uint32_t seeds, size_t bubblesFound) override {
+    reached.push_back({seed, seeds, bubblesFound});
+  }
+  struct Reached {
+    uint32_t seed;
+    uint32_t seeds;
+    size_t bubblesFound;
+    bool operator==(const Reached&) const = default;
+  };
+  std::vector<Reached> reached;
+};
+
+TEST(BubbleSearchTest, EverySeedIsReportedWithTheBubblesFoundBeforeIt) {
+  SeedRecorder console;
+  BubbleFinder finder(console);
+  EXPECT_EQ(finder.run(0, nullptr, pocketHost().data()), std::string(" ") + kPocket);
+  ASSERT_EQ(console.reached.size(), 1000u);
+  EXPECT_EQ(console.reached[0], (SeedRecorder::Reached{1, 1000, 0}));
+  // Seed 10 finds the pocket, so the seeds after it are told of one bubble.
+  EXPECT_EQ(console.reached[9], (SeedRecorder::Reached{10, 1000, 0}));
+  EXPECT_EQ(console.reached[10], (SeedRecorder::Reached{11, 1000, 1}));
+  EXPECT_EQ(console.reached[999], (SeedRecorder::Reached{1000, 1000, 1}));
+}
+
 TEST(BubbleSearchTest, KeysWaitingBeforeTheSearch) {
   const HostMap host = pocketHost();
   struct Case {

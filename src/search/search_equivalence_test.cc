@@ -1,8 +1,8 @@
 // Checks the search and the filter against plain, literal versions of the
-// same algorithms kept here: linear membership scans, a fresh candidate and
-// outside list for every mask, and the pairwise filter. Many seeded random
-// maps and settings must give identical found lists, filtered lists and
-// texts.
+// same algorithms: the plain search of testing/plain_search.h (linear
+// membership scans, a fresh candidate and outside list for every mask) and
+// the pairwise filter kept here. Many seeded random maps and settings must
+// give identical found lists, filtered lists and texts.
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -19,161 +19,15 @@
 #include "search/one_way_marks.h"
 #include "sectors/sector_map.h"
 #include "testing/fake_console.h"
+#include "testing/plain_search.h"
 
 namespace bubblefinder {
 namespace {
 
 using ::testing::ElementsAreArray;
 
-// A bubble of the literal search, compared field by field.
-struct PlainBubble {
-  std::vector<uint16_t> sectors;
-  std::vector<uint16_t> entrances;
-  size_t oneWayExits = 0;
-  uint8_t outsideEntry = 0;
-
-  bool contains(uint16_t s) const {
-    return std::find(sectors.begin(), sectors.end(), s) != sectors.end();
-  }
-  bool isEntrance(uint16_t s) const {
-    return std::find(entrances.begin(), entrances.end(), s) != entrances.end();
-  }
-};
-
-// The search written straight from its description, without any of the
-// fast paths.
-class PlainSearch {
- public:
-  PlainSearch(const SectorMap& map, const SearchSettings& settings)
-      : map_(map), settings_(settings) {}
-
-  std::vector<PlainBubble> run() {
-    for (uint32_t i = 0; i < settings_.totalSectors && !full_; ++i) {
-      seed_ = static_cast<uint16_t>(i + 1);
-      const auto warps = map_.sector(seed_).outWarps();
-      const uint32_t d = static_cast<uint32_t>(warps.size());
-      std::vector<uint32_t> outsideMasks;
-      if (settings_.singleNeighbourMode != 0) {
-        for (uint32_t k = 0; k < d; ++k) outsideMasks.push_back(((1u << d) - 1) & ~(1u << k));
-      } else if (d >= 2) {
-        for (uint32_t m = 1; m + 1 < (1u << d); ++m) outsideMasks.push_back(m);
-      }
-      for (uint32_t mask : outsideMasks) {
-        candidate_ = PlainBubble{{seed_}, {seed_}, 0, 0};
-        outside_.clear();
-        for (uint32_t j = 0; j < d; ++j) {
-          if ((mask >> j) & 1u) {
-            outside_.push_back(warps[j].sector);
-          } else if (candidate_.sectors.size() + 1 <= limit()) {
-            candidate_.sectors.push_back(warps[j].sector);
-          }
-        }
-        grow();
-        if (full_) break;
-      }
-    }
-    return found_;
-  }
-
- private:
-  size_t limit() const { return size_t{settings_.maxSectors} + settings_.maxEntrances; }
-  bool outside(uint16_t s) const {
-    return std::find(outside_.begin(), outside_.end(), s) != outside_.end();
-  }
-  bool expandable(const SectorRecord& r) const {
-    return settings_.exploredOnly ? r.explored != 0 : (r.outCount() >= 1 || r.explored != 0);
-  }
-  bool neighbourOk(const SectorRecord& r) const {
-    return settings_.exploredOnly ? r.explored != 0 : r.outCount() >= 1;
-  }
-
-  bool hasOneWayEntry(const PlainBubble& b) const {
-    if (b.outsideEntry == 0) return false;
-    for (size_t i = 1; i < b.sectors.size(); ++i) {
-      if (!b.entrances.empty() && b.isEntrance(b.sectors[i])) continue;
-      for (const WarpEntry& w : map_.sector(b.sectors[i]).inWarps()) {
-        if (w.oneWay != 0 && !b.contains(w.sector)) return true;
-      }
-    }
-    return false;
-  }
-
-  void record(const PlainBubble& b) {
-    if (settings_.oneWayEntryMode != 0 && !hasOneWayEntry(b)) return;
-    if (found_.size() >= settings_.maxBubbles) {
-      full_ = true;
-      return;
-    }
-    found_.push_back(b);
-  }
-
-  bool expand(uint16_t previous, uint16_t s) {
-    const SectorRecord& r = map_.sector(s);
-    PlainBubble& c = candidate_;
-    if (c.sectors.size() + r.outCount() > limit()) return false;
-    for (const WarpEntry& w : r.outWarps()) {
-      if (!neighbourOk(map_.sector(w.sector))) return false;
-      if (w.oneWay != 0) {
-        ++c.oneWayExits;
-        continue;
-      }
-      if (w.sector == previous || c.contains(w.sector)) continue;
-      if (outside(w.sector)) return false;
-      c.sectors.push_back(w.sector);
-    }
-    if (c.sectors.size() + r.inCount() > limit()) return false;
-    for (const WarpEntry& w : r.inWarps()) {
-      if (w.sector == previous || c.contains(w.sector)) continue;
-      if (outside(w.sector)) return false;
-      if (settings_.oneWayEntryMode != 0) {
-        c.outsideEntry = 1;
-      } else {
-        c.sectors.push_back(w.sector);
-      }
-    }
-    return true;
-  }
-
-  void grow() {
-    uint16_t previous = seed_;
-    size_t position = 1;
-    bool valid = position < candidate_.sectors.size();
-    while (valid) {
-      const uint16_t current = candidate_.sectors[position];
-      if (!expandable(map_.sector(current)) || !expand(previous, current)) {
-        valid = false;
-        break;
-      }
-      if (settings_.maxEntrances > 1) {
-        const size_t p = position;
-        const size_t n = candidate_.sectors.size();
-        if (static_cast<double>(n - p) * static_cast<double>(settings_.entranceMultiplier) <
-                static_cast<double>(p + 1) &&
-            p + 1 > settings_.minSectors && n - p - 1 < settings_.maxEntrances) {
-          PlainBubble snapshot = candidate_;
-          for (size_t e = p + 1; e < n; ++e) {
-            if (snapshot.entrances.size() + 1 <= settings_.maxEntrances) {
-              snapshot.entrances.push_back(snapshot.sectors[e]);
-            }
-          }
-          record(snapshot);
-          if (full_) return;
-        }
-      }
-      previous = current;
-      if (++position >= candidate_.sectors.size()) break;
-    }
-    if (valid && candidate_.sectors.size() > settings_.minSectors) record(candidate_);
-  }
-
-  const SectorMap& map_;
-  const SearchSettings& settings_;
-  std::vector<PlainBubble> found_;
-  PlainBubble candidate_;
-  std::vector<uint16_t> outside_;
-  uint16_t seed_ = 0;
-  bool full_ = false;
-};
+using testing::PlainBubble;
+using testing::plainSearch;
 
 bool plainEquals(const BubbleView& a, const BubbleView& b) {
   return a.sectorCount() == b.sectorCount() && a.oneWayExitCount() == b.oneWayExitCount() &&
@@ -326,7 +180,7 @@ TEST(SearchEquivalenceTest, RandomMapsGiveTheSameBubblesAndTexts) {
       const BubbleLimits limits = bubbleLimits(entry.settings);
       BubbleList found(entry.settings.maxBubbles);
       BubbleSearch(map, entry.settings, limits, console).searchBubbles(found);
-      const std::vector<PlainBubble> plain = PlainSearch(map, entry.settings).run();
+      const std::vector<PlainBubble> plain = plainSearch(map, entry.settings);
       expectSame(found, plain);
 
       BubbleList filtered(entry.settings.maxBubbles);
@@ -415,7 +269,7 @@ TEST(SearchEquivalenceTest, LongSearchesGiveTheSameBubbles) {
   search.searchBubbles(found);
   ASSERT_GT(search.candidatesSeeded(), 2u * 32768u);
   ASSERT_GT(found.size(), 100u);
-  expectSame(found, PlainSearch(map, settings).run());
+  expectSame(found, plainSearch(map, settings));
 }
 
 // The filter keeps copies of the very bubbles that the pairwise filter keeps.

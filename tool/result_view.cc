@@ -1,0 +1,68 @@
+#include "result_view.h"
+
+#include <algorithm>
+
+namespace bubblefinder::tools {
+namespace {
+
+std::string bubbles(size_t n) { return withSeparators(n) + (n == 1 ? " bubble" : " bubbles"); }
+
+}  // namespace
+
+std::string withSeparators(uint64_t number) {
+  const std::string digits = std::to_string(number);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+std::string ResultView::stopLine() const {
+  if (outcome.complete()) return {};
+  const std::string cause =
+      outcome.stoppedBy == StopCause::kKey
+          ? "the space bar was pressed"
+          : "the list of found bubbles was full at " + withSeparators(settings.maxBubbles) +
+                " (raise -r to keep more)";
+  return "the search stopped at seed " + withSeparators(outcome.lastSeed) + " of " +
+         withSeparators(outcome.seeds) + ": " + cause + "; the result is not complete";
+}
+
+Choice chooseBubbles(const std::vector<FoundBubble>& all, const ToolOptions& options) {
+  Choice choice;
+  const size_t total = all.size();
+  if (options.bubble != 0) {
+    if (options.bubble > total) {
+      choice.error = "there is no bubble " + std::to_string(options.bubble) +
+                     "; the result holds " + std::to_string(total);
+      return choice;
+    }
+    choice.bubbles = {all[options.bubble - 1]};
+    choice.shownLine = "bubble " + withSeparators(options.bubble) + " of " + withSeparators(total);
+    return choice;
+  }
+  for (const FoundBubble& bubble : all) {
+    const bool holds = options.sector == 0 || std::find(bubble.sectors.begin(), bubble.sectors.end(),
+                                                        options.sector) != bubble.sectors.end();
+    if (holds) choice.bubbles.push_back(bubble);
+  }
+  const size_t chosen = choice.bubbles.size();
+  const bool limited = options.limit != 0 && options.limit < chosen;
+  if (limited) choice.bubbles.resize(options.limit);
+  const std::string first = limited ? "the first " + withSeparators(options.limit) + " of " : "";
+  if (options.sector == 0) {
+    choice.shownLine = first + bubbles(total);
+  } else {
+    const std::string sector = "sector " + std::to_string(options.sector);
+    choice.shownLine =
+        limited ? first + "the " + withSeparators(chosen) + " of " + bubbles(total) +
+                      " that hold " + sector
+                : withSeparators(chosen) + " of " + bubbles(total) +
+                      (chosen == 1 ? " holds " : " hold ") + sector;
+  }
+  return choice;
+}
+
+}  // namespace bubblefinder::tools
