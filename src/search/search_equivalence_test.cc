@@ -243,7 +243,7 @@ TEST(SearchEquivalenceTest, RingsAndChainsGiveTheSameBubbles) {
       const BubbleLimits limits = bubbleLimits(settings);
       BubbleList found(settings.maxBubbles);
       BubbleSearch(map, settings, limits, console).searchBubbles(found);
-      expectSame(found, PlainSearch(map, settings).run());
+      expectSame(found, plainSearch(map, settings));
       foundInAllRounds += found.size();
     }
     EXPECT_GT(foundInAllRounds, 20u) << c.name;
