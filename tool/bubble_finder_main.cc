@@ -10,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/messages.h"
@@ -27,6 +28,7 @@
 #include "platform/console.h"
 #include "result_text.h"
 #include "result_view.h"
+#include "parallel_search.h"
 #include "run_watch.h"
 #include "summary_format.h"
 #include "switch_values.h"
@@ -193,6 +195,15 @@ int run(int argc, char** argv) {
   ProgressLine progress(stderr, !options.quiet && isatty(STDERR_FILENO));
   StdioConsole console(isatty(STDOUT_FILENO) ? stdout : stderr);
   BubbleFinder finder(console);
+  const unsigned threads =
+      options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  if (threads > 1) {
+    finder.setSearchRunner([threads](const SectorMap& map, const SearchSettings& settings,
+                                     const BubbleLimits& limits, Console& searchConsole,
+                                     BubbleList& found) {
+      searchInParallel(map, settings, limits, searchConsole, found, threads);
+    });
+  }
   RunWatch watch(console, finder.settings(), progress);
   finder.setConsole(watch);
   watch.startLoading();

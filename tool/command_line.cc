@@ -21,11 +21,14 @@ constexpr std::array<std::pair<std::string_view, OutputFormat>, 8> kFormats = {{
     {"png", OutputFormat::kPng},
 }};
 
+constexpr size_t kMaxThreads = 256;
+
 constexpr std::string_view kFormatList = "raw, table, json, csv, summary, dot, svg or png";
 
 bool takesValue(std::string_view option) {
   return option == "--format" || option == "--output" || option == "--edges" ||
-         option == "--bubble" || option == "--sector" || option == "--limit";
+         option == "--bubble" || option == "--sector" || option == "--limit" ||
+         option == "--threads";
 }
 
 bool isFlag(std::string_view option) {
@@ -61,6 +64,15 @@ std::string applyValue(std::string_view option, std::string value, ToolOptions& 
     const std::optional<size_t> number = positive(value, 65535);
     if (!number) return "--sector needs a sector number from 1 to 65535, not \"" + value + "\"";
     options.sector = static_cast<uint16_t>(*number);
+    return {};
+  }
+  if (option == "--threads") {
+    const std::optional<size_t> number = positive(value, kMaxThreads);
+    if (!number) {
+      return "--threads needs a number of threads from 1 to " + std::to_string(kMaxThreads) +
+             ", not \"" + value + "\"";
+    }
+    options.threads = static_cast<unsigned>(*number);
     return {};
   }
   if (option == "--limit") {
@@ -104,7 +116,8 @@ std::string_view optionWithOneDash(std::string_view entry) {
   if (entry.size() < 3 || entry[0] != '-' || entry[1] == '-') return {};
   const std::string_view name = entry.substr(0, entry.find('='));
   for (std::string_view option : {"--format", "--output", "--edges", "--bubble", "--sector",
-                                  "--limit", "--strict", "--quiet", "--help", "--version"}) {
+                                  "--limit", "--threads", "--strict", "--quiet", "--help",
+                                  "--version"}) {
     if (option.substr(1) == name) return option;
   }
   return {};
@@ -229,6 +242,7 @@ are the library's own, passed on unchanged: bubble-finder -m6 -e2 -cmap.bsf
   --output FILE    write to FILE instead of standard output (- for it)
   --bubble N       only the N-th bubble    --sector S  only bubbles holding S
   --limit N        only the first N bubbles (none of these three with raw)
+  --threads N      search on N threads (default: one per core); same result
   --strict         refuse switch values the library would keep only in part
   --quiet          no progress, notes or warnings    --help, --version
 Switches (each value right behind its letter; defaults in brackets):

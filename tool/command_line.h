@@ -27,6 +27,7 @@ struct ToolOptions {
   size_t bubble = 0;       // the one bubble to show, from 1; 0: all
   uint16_t sector = 0;     // show only the bubbles holding it; 0: all
   size_t limit = 0;        // show at most this many bubbles; 0: all
+  unsigned threads = 0;    // threads of the search; 0: one per core
   bool strict = false;     // a warning about a switch value is an error
   bool quiet = false;      // no progress, notes or warnings of the tool
   bool help = false;

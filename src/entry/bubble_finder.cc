@@ -162,7 +162,11 @@ std::string BubbleFinder::searchMap() {
   BubbleList found(settings_.maxBubbles);
   BubbleList filtered(settings_.maxBubbles);
   markOneWayWarps(map_, settings_.totalSectors);
-  BubbleSearch(map_, settings_, limits, *console_).searchBubbles(found);
+  if (searchRunner_) {
+    searchRunner_(map_, settings_, limits, *console_, found);
+  } else {
+    BubbleSearch(map_, settings_, limits, *console_).searchBubbles(found);
+  }
   found.filterInto(filtered);
   return filtered.resultText();
 }

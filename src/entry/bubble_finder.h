@@ -4,10 +4,14 @@
 #define BUBBLEFINDER_ENTRY_BUBBLE_FINDER_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "base/settings.h"
 #include "base/status.h"
+#include "bubbles/bubble.h"
+#include "bubbles/bubble_list.h"
 #include "platform/console.h"
 #include "sectors/sector_map.h"
 
@@ -24,6 +28,16 @@ class BubbleFinder {
   // Performs one complete run and returns the result text (beginning with
   // one space) or the one message that ended the run. Never throws.
   std::string run(int argc, const char* const* argv, const void* hostSectors);
+
+  // How a run searches the loaded, one-way-marked map into the found list.
+  // Unset, the library's own search on the caller's thread, which is what
+  // a host always gets. A program that owns its process may set one that
+  // finds exactly the same bubbles in the same order another way (on
+  // several threads), writing to the console what that search would.
+  using SearchRunner =
+      std::function<void(const SectorMap& map, const SearchSettings& settings,
+                         const BubbleLimits& limits, Console& console, BubbleList& found)>;
+  void setSearchRunner(SearchRunner runner) { searchRunner_ = std::move(runner); }
 
   SearchSettings& settings() { return settings_; }
   const SectorMap& map() const { return map_; }
@@ -50,6 +64,7 @@ class BubbleFinder {
   SearchSettings settings_;
   SectorMap map_;
   Console* console_;
+  SearchRunner searchRunner_;
 };
 
 // The process's finder, made when the library is loaded and released when it

@@ -61,33 +61,99 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
       places_(limits.maxSectorCount + SearchGraph::kSlots + 1, kNoPlace) {
   entrances_.reserve(size_t{settings.maxEntrances} + 1);
   recordedSectors_.reserve(sizeLimit_);
+  if (maxEntrances_ <= 1) blocks_.emplace(graph_);
 }
 
 void BubbleSearch::searchBubbles(BubbleList& found) {
   const std::unique_ptr<KeyWatch> keys = console_.watchKeys();
   KeyCheck keyCheck(*keys);
   const uint32_t n = graph_.sectorCount();
-  const bool singleNeighbourMode = settings_.singleNeighbourMode != 0;
-  for (uint32_t seedIndex = 0; seedIndex < n; ++seedIndex) {
+  for (uint32_t seed = 1; seed <= n; ++seed) {
     if (keyCheck.spacePressed()) return;
-    const auto seedNumber = static_cast<uint16_t>(seedIndex + 1);
-    console_.seedReached(seedNumber, n, found.size());
-    const uint32_t warps = graph_.record(graph_.placeOf(seedNumber)).outCount();
-    // A seed that gives no candidates needs no plan.
-    if (warps < (singleNeighbourMode ? 1u : 2u)) continue;
-    planSeed(seedNumber);
-    const uint32_t allBits = (1u << warps) - 1;
-    if (singleNeighbourMode) {
-      for (uint32_t inside = 0; inside < warps; ++inside) {
-        if (!seedCandidate(allBits & ~(1u << inside), found)) return;
-      }
-    } else {
-      const uint32_t subsetLimit = 1u << warps;
-      for (uint32_t subsetMask = 1; subsetMask + 1 < subsetLimit; ++subsetMask) {
-        if (!seedCandidate(subsetMask, found)) return;
-      }
+    console_.seedReached(seed, n, found.size());
+    if (!searchSeed(static_cast<uint16_t>(seed), found)) return;
+  }
+}
+
+BubbleSearch::SeedsSearched BubbleSearch::searchSeeds(uint32_t first, uint32_t end,
+                                                      BubbleList& found,
+                                                      const std::atomic<bool>& stop) {
+  end = std::min(end, graph_.sectorCount() + 1);
+  for (uint32_t seed = first; seed < end; ++seed) {
+    if (stop.load(std::memory_order_relaxed)) return {seed, false};
+    if (!searchSeed(static_cast<uint16_t>(seed), found)) return {seed, true};
+  }
+  return {end, false};
+}
+
+bool BubbleSearch::searchSeed(uint16_t seedNumber, BubbleList& found) {
+  const bool singleNeighbourMode = settings_.singleNeighbourMode != 0;
+  const uint32_t warps = graph_.record(graph_.placeOf(seedNumber)).outCount();
+  // A seed that gives no candidates needs no plan.
+  if (warps < (singleNeighbourMode ? 1u : 2u)) return true;
+  const uint32_t allBits = (1u << warps) - 1;
+  if (blocks_) {
+    classes_ = blockClasses(seedNumber);
+    if (!anyCandidateMayComplete(allBits, singleNeighbourMode)) return true;
+  }
+  planSeed(seedNumber);
+  if (singleNeighbourMode) {
+    for (uint32_t inside = 0; inside < warps; ++inside) {
+      if (!seedCandidate(allBits & ~(1u << inside), found)) return false;
+    }
+  } else {
+    const uint32_t subsetLimit = 1u << warps;
+    for (uint32_t subsetMask = 1; subsetMask + 1 < subsetLimit; ++subsetMask) {
+      if (!seedCandidate(subsetMask, found)) return false;
     }
   }
+  return true;
+}
+
+BubbleSearch::BlockClasses BubbleSearch::blockClasses(uint16_t seedNumber) const {
+  const Place seed = graph_.placeOf(seedNumber);
+  const SearchGraph::Record& record = graph_.record(seed);
+  const auto& targets = graph_.outTargets(seedNumber);
+  // The block of each target joined to the seed by a two-way warp.
+  std::array<uint32_t, kMaxOutWarps> blockOfTarget;
+  std::array<uint32_t, kMaxOutWarps> sideOfTarget{};
+  blockOfTarget.fill(TwoWayBlocks::kNoBlock);
+  for (size_t j = 0; j < record.outCount(); ++j) {
+    for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
+      if (record.takenIn[k] != targets[j] || blocks_->blockOf(seed, k) == TwoWayBlocks::kNoBlock) {
+        continue;
+      }
+      blockOfTarget[j] = blocks_->blockOf(seed, k);
+      sideOfTarget[j] = blocks_->sideSize(seed, k);
+    }
+  }
+  BlockClasses classes;
+  uint32_t grouped = 0;
+  for (size_t j = 0; j < record.outCount(); ++j) {
+    if (blockOfTarget[j] == TwoWayBlocks::kNoBlock || ((grouped >> j) & 1u) != 0) continue;
+    uint32_t mask = 0;
+    for (size_t i = j; i < record.outCount(); ++i) {
+      if (blockOfTarget[i] == blockOfTarget[j]) mask |= 1u << i;
+    }
+    grouped |= mask;
+    classes.masks[classes.count] = static_cast<uint8_t>(mask);
+    classes.sides[classes.count] = sideOfTarget[j];
+    ++classes.count;
+  }
+  return classes;
+}
+
+bool BubbleSearch::anyCandidateMayComplete(uint32_t allBits, bool singleNeighbourMode) const {
+  if (singleNeighbourMode) {
+    for (uint32_t inside = 1; inside <= allBits; inside <<= 1) {
+      if (!classes_.neverCompletes(allBits & ~inside, sizeLimit_)) return true;
+    }
+    return false;
+  }
+  for (uint32_t subsetMask = 1; subsetMask < allBits; ++subsetMask) {
+    if (!classes_.neverCompletes(subsetMask, sizeLimit_)) return true;
+  }
+  return false;
 }
 
 void BubbleSearch::planSeed(uint16_t seedNumber) {
@@ -143,6 +209,7 @@ void BubbleSearch::startGeneration() {
 }
 
 bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
+  if (blocks_ && classes_.neverCompletes(outsideBits, sizeLimit_)) return true;
   ++candidatesSeeded_;
   const SeedPlan& plan = plan_;
   const uint32_t inside = ((1u << plan.targetCount) - 1) & ~outsideBits;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/console.h"
 #include "search/search_graph.h"
 #include "search/stamps.h"
+#include "search/two_way_blocks.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {
@@ -33,7 +36,10 @@ namespace bubblefinder {
 //
 // A candidate whose growth must fail before it can record anything is left
 // as soon as that is certain (see leaveLengths()); what it would have done
-// until then changes nothing that is found.
+// until then changes nothing that is found. Without snapshots (maxEntrances
+// 1), a candidate that puts two of the seed's two-way neighbours of one
+// block of two-way warps on different sides, or must take in more sectors
+// than fit, can never complete, so it is not grown at all (TwoWayBlocks).
 // REQUIRES: map, settings and console outlive the search, and the limits
 // outlive every bubble it finds; markOneWayWarps has run on the map.
 class BubbleSearch {
@@ -45,6 +51,22 @@ class BubbleSearch {
   // before the first seed and then about once a millisecond, see KeyCheck)
   // or a full found list; the bubbles found until then stay in `found`.
   void searchBubbles(BubbleList& found);
+
+  // How searchSeeds() ended: the first seed it did not search to its end
+  // (`end` when it searched them all), and whether that is because the found
+  // list was full, which ends a search in the middle of that seed.
+  struct SeedsSearched {
+    uint32_t next;
+    bool full;
+  };
+  // Searches the seeds with sector numbers first..end-1 in order, as
+  // searchBubbles() does but without looking at the keyboard: before each
+  // seed it stops once `stop` is set. A full found list ends it as it ends
+  // searchBubbles(), message included. Searches of different ranges, each
+  // with its own BubbleSearch and found list, may run on several threads at
+  // once over one map.
+  SeedsSearched searchSeeds(uint32_t first, uint32_t end, BubbleList& found,
+                            const std::atomic<bool>& stop);
 
   // The candidates seeded so far.
   uint64_t candidatesSeeded() const { return candidatesSeeded_; }
@@ -111,6 +133,32 @@ class BubbleSearch {
     }
   };
 
+  // The seed's targets joined to it by two-way warps, in classes by their
+  // block of two-way warps, each with the sectors on its side of the seed.
+  // A candidate can complete only if it puts every class wholly inside or
+  // wholly outside, and if the seed and the sides of the classes inside fit
+  // its size limit.
+  struct BlockClasses {
+    std::array<uint8_t, kMaxOutWarps> masks{};
+    std::array<uint32_t, kMaxOutWarps> sides{};
+    uint8_t count = 0;
+
+    bool neverCompletes(uint32_t outsideBits, size_t sizeLimit) const {
+      size_t inside = 1;
+      for (size_t c = 0; c < count; ++c) {
+        const uint32_t outside = outsideBits & masks[c];
+        if (outside == masks[c]) continue;
+        if (outside != 0) return true;
+        inside += sides[c];
+      }
+      return inside > sizeLimit;
+    }
+  };
+  BlockClasses blockClasses(uint16_t seedNumber) const;
+  // Whether a candidate of the seed whose classes_ are set may complete.
+  bool anyCandidateMayComplete(uint32_t allBits, bool singleNeighbourMode) const;
+  // Searches the candidates of one seed; false when the found list was full.
+  bool searchSeed(uint16_t seedNumber, BubbleList& found);
   // Plans the candidates of the seed with this sector number.
   void planSeed(uint16_t seedNumber);
   // Seeds one candidate: the seed's warp targets whose bit is set in
@@ -200,6 +248,9 @@ class BubbleSearch {
 
   Place seedPlace_;
   SeedPlan plan_;
+  // Built only for a search without snapshots, which is all it serves.
+  std::optional<TwoWayBlocks> blocks_;
+  BlockClasses classes_;
 
   uint64_t candidatesSeeded_ = 0;
 };

@@ -80,6 +80,37 @@ void randomMap(SectorMap& map, uint16_t sectors, std::mt19937& rng) {
   }
 }
 
+// A map of rings and chains hung on one another, nearly all of two-way
+// warps, as a road network is: many sectors join two parts of the map only
+// through themselves, and large pockets lie behind single sectors.
+void ringsAndChains(SectorMap& map, uint16_t sectors, std::mt19937& rng) {
+  map.resize(sectors);
+  auto pick = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  auto join = [&](uint32_t a, uint32_t b) {
+    const auto from = static_cast<uint16_t>(a);
+    const auto to = static_cast<uint16_t>(b);
+    if (!map.addWarp(from, to)) return;
+    if (pick(15) != 0) (void)map.addWarp(to, from);
+  };
+  for (uint32_t s = 1; s <= sectors; ++s) map.sector(static_cast<uint16_t>(s)).explored = 1;
+  uint32_t next = 2;
+  while (next <= sectors) {
+    // Hang a ring or a chain on a sector made before.
+    const uint32_t at = 1 + pick(next - 1);
+    const uint32_t length = std::min<uint32_t>(2 + pick(20), sectors - next + 1);
+    uint32_t previous = at;
+    for (uint32_t k = 0; k < length; ++k, ++next) {
+      join(previous, next);
+      previous = next;
+    }
+    if (pick(2) == 0) join(previous, at);
+  }
+  // A few sectors lose their data.
+  for (uint32_t k = 0; k < sectors / 50; ++k) {
+    map.sector(static_cast<uint16_t>(1 + pick(sectors))).explored = 0;
+  }
+}
+
 void expectSame(const BubbleList& fast, const std::vector<PlainBubble>& plain) {
   ASSERT_EQ(fast.size(), plain.size());
   for (size_t i = 0; i < plain.size(); ++i) {
@@ -163,6 +194,59 @@ TEST(SearchEquivalenceTest, RandomMapsGiveTheSameBubblesAndTexts) {
     // The maps must exercise the setting, not pass by finding nothing.
     EXPECT_GT(keptInAllRounds, 0u) << entry.name;
     EXPECT_GT(foundInAllRounds, keptInAllRounds) << entry.name;
+  }
+}
+
+// Without snapshots a candidate that splits a block of two-way warps is not
+// grown at all; on maps of rings and chains with large size limits that is
+// most of them.
+TEST(SearchEquivalenceTest, RingsAndChainsGiveTheSameBubbles) {
+  std::mt19937 rng(33000);
+  struct Case {
+    const char* name;
+    void (*change)(SearchSettings&);
+  };
+  const Case cases[] = {
+      {"-e1 -x300 -m2", [](SearchSettings& s) { s.maxSectors = 300; s.minSectors = 2; }},
+      {"-t -x300 -m2",
+       [](SearchSettings& s) {
+         s.singleNeighbourMode = 1;
+         s.maxSectors = 300;
+         s.minSectors = 2;
+       }},
+      {"-f -x300 -m2",
+       [](SearchSettings& s) {
+         s.oneWayEntryMode = 1;
+         s.maxSectors = 300;
+         s.minSectors = 2;
+       }},
+      {"-a -x40", [](SearchSettings& s) { s.exploredOnly = 1; s.maxSectors = 40; }},
+      {"-e0 -x300 -m2",
+       [](SearchSettings& s) {
+         s.maxEntrances = 0;
+         s.maxSectors = 300;
+         s.minSectors = 2;
+       }},
+  };
+  for (const Case& c : cases) {
+    SearchSettings settings;
+    settings.totalSectors = 600;
+    settings.maxBubbles = 1000000;
+    c.change(settings);
+    size_t foundInAllRounds = 0;
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      SectorMap map;
+      ringsAndChains(map, settings.totalSectors, rng);
+      markOneWayWarps(map, settings.totalSectors);
+      testing::FakeConsole console;
+      const BubbleLimits limits = bubbleLimits(settings);
+      BubbleList found(settings.maxBubbles);
+      BubbleSearch(map, settings, limits, console).searchBubbles(found);
+      expectSame(found, plainSearch(map, settings));
+      foundInAllRounds += found.size();
+    }
+    EXPECT_GT(foundInAllRounds, 20u) << c.name;
   }
 }
 

@@ -17,12 +17,7 @@ namespace {
 using ::testing::ElementsAreArray;
 using testing::HostMap;
 using testing::loadedMap;
-
-SearchSettings settingsFor(const HostMap& host) {
-  SearchSettings settings;
-  settings.totalSectors = static_cast<uint16_t>(host.sectors());
-  return settings;
-}
+using testing::settingsFor;
 
 // The sectors by place, place 1 first.
 std::vector<uint16_t> sectorsByPlace(const SearchGraph& graph) {

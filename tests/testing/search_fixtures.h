@@ -35,6 +35,13 @@ inline Bubble makeBubble(const BubbleLimits& limits, std::initializer_list<uint1
   return bubble;
 }
 
+// The defaults, with the number of sectors of these host records.
+inline SearchSettings settingsFor(const HostMap& host) {
+  SearchSettings settings;
+  settings.totalSectors = static_cast<uint16_t>(host.sectors());
+  return settings;
+}
+
 // The map a run builds from these host records alone (so every sector is
 // explored), with its one-way marks set. Tests may clear explored flags
 // afterwards: the marks do not depend on them.

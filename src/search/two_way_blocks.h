@@ -1,0 +1,66 @@
+// TwoWayBlocks: the blocks (biconnected components) of the map's two-way
+// warps, found once for a search in time linear in the map.
+#ifndef BUBBLEFINDER_SEARCH_TWO_WAY_BLOCKS_H_
+#define BUBBLEFINDER_SEARCH_TWO_WAY_BLOCKS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "search/search_graph.h"
+
+namespace bubblefinder {
+
+// Two two-way warps of one sector lie in one block exactly when a path of
+// two-way warps joins their other ends without passing the sector. A
+// candidate that puts one of those ends inside and the other outside its
+// seed must therefore meet the outside one while it grows, if nothing
+// abandons it before: it completes never.
+//
+// It also tells how many sectors lie on the far side of each such warp: in
+// the part of the map that two-way warps join without the sector. A
+// candidate that must take in more sectors than its size limit allows
+// completes never either.
+//
+// Owns one block number per two-way slot of every record of the graph it was
+// built from, and the sizes that go with them; the graph itself is not kept.
+class TwoWayBlocks {
+ public:
+  static constexpr uint32_t kNoBlock = UINT32_MAX;
+
+  explicit TwoWayBlocks(const SearchGraph& graph);
+
+  // The block of the two-way warp in slot `slot` of the record at `place`;
+  // kNoBlock for a warp of the sector to itself.
+  // REQUIRES: slot < the record's twoWayOutCount()
+  uint32_t blockOf(Place place, size_t slot) const {
+    return blockOf_[size_t{place.index} * SearchGraph::kSlots + slot];
+  }
+
+  // The number of sectors that two-way warps join to the far end of that
+  // warp without passing the sector at `place` (the far end included).
+  // REQUIRES: blockOf(place, slot) != kNoBlock
+  uint32_t sideSize(Place place, size_t slot) const {
+    const uint32_t block = blockOf(place, slot);
+    if (blocks_[block].head == place.index) return blocks_[block].side;
+    return parentSide_[place.index];
+  }
+
+ private:
+  // A block is found at its head, the sector nearest the start of the walk,
+  // beyond which its side holds `side` sectors.
+  struct Block {
+    uint16_t head;
+    uint32_t side;
+  };
+
+  std::vector<uint32_t> blockOf_;
+  std::vector<Block> blocks_;
+  // By place: the sectors on the side of the one block of the sector that
+  // leads back towards the start of the walk.
+  std::vector<uint32_t> parentSide_;
+};
+
+}  // namespace bubblefinder
+
+#endif  // BUBBLEFINDER_SEARCH_TWO_WAY_BLOCKS_H_

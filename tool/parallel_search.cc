@@ -1,0 +1,163 @@
+#include "parallel_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "search/bubble_search.h"
+
+namespace bubblefinder::tools {
+namespace {
+
+constexpr int kSpaceBar = 32;
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
+
+// What became of one run of seeds.
+struct Chunk {
+  Chunk(uint32_t capacity, uint32_t firstSeed, uint32_t endSeed)
+      : found(capacity), first(firstSeed), end(endSeed) {}
+
+  BubbleList found;
+  uint32_t first;
+  uint32_t end;
+  bool started = false;
+  // The first seed not searched to its end, and whether a full list ended
+  // the search there.
+  uint32_t next = 0;
+  bool full = false;
+};
+
+// Whether the space bar waits among the keys; the keys before it are dropped
+// and the input after it is flushed, as the library's own check does.
+bool spaceWaiting(KeyWatch& keys) {
+  while (const std::optional<int> key = keys.pollKey()) {
+    if (*key == kSpaceBar) {
+      keys.flushInput();
+      return true;
+    }
+  }
+  return false;
+}
+
+// Lowers `value` to `candidate` if that is smaller.
+void lowerTo(std::atomic<uint32_t>& value, uint32_t candidate) {
+  uint32_t current = value.load();
+  while (candidate < current && !value.compare_exchange_weak(current, candidate)) {
+  }
+}
+
+}  // namespace
+
+void searchInParallel(const SectorMap& map, const SearchSettings& settings,
+                      const BubbleLimits& limits, Console& console, BubbleList& found,
+                      unsigned threads, uint32_t seedsPerChunk) {
+  const std::unique_ptr<KeyWatch> keys = console.watchKeys();
+  // A space already waiting stops the search before its first seed.
+  if (spaceWaiting(*keys)) return;
+
+  const uint32_t n = settings.totalSectors;
+  const uint32_t chunkCount = (n + seedsPerChunk - 1) / seedsPerChunk;
+  std::vector<Chunk> chunks;
+  chunks.reserve(chunkCount);
+  for (uint32_t c = 0; c < chunkCount; ++c) {
+    const uint32_t first = 1 + c * seedsPerChunk;
+    chunks.emplace_back(settings.maxBubbles, first, std::min(first + seedsPerChunk, n + 1));
+  }
+
+  std::atomic<uint32_t> nextChunk{0};
+  std::atomic<bool> stop{false};
+  // Chunks after the first one whose list was full cannot change the result.
+  std::atomic<uint32_t> firstFull{UINT32_MAX};
+  std::atomic<uint32_t> seedsDone{0};
+  std::atomic<size_t> bubblesFound{0};
+  std::mutex lock;
+  std::condition_variable finished;
+  unsigned running = threads;
+  std::exception_ptr failure;
+
+  auto work = [&] {
+    try {
+      SilentConsole silent;
+      BubbleSearch search(map, settings, limits, silent);
+      for (;;) {
+        const uint32_t c = nextChunk.fetch_add(1);
+        if (c >= chunkCount || c > firstFull.load() || stop.load()) break;
+        Chunk& chunk = chunks[c];
+        chunk.started = true;
+        const BubbleSearch::SeedsSearched searched =
+            search.searchSeeds(chunk.first, chunk.end, chunk.found, stop);
+        chunk.next = searched.next;
+        chunk.full = searched.full;
+        if (searched.full) lowerTo(firstFull, c);
+        seedsDone.fetch_add(searched.next - chunk.first);
+        bubblesFound.fetch_add(chunk.found.size());
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> guard(lock);
+      if (!failure) failure = std::current_exception();
+      stop.store(true);
+    }
+    const std::lock_guard<std::mutex> guard(lock);
+    if (--running == 0) finished.notify_all();
+  };
+
+  std::vector<std::thread> workers;
+  workers.reserve(threads);
+  try {
+    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+  } catch (...) {
+    // Threads that could not be started are not running.
+    const std::lock_guard<std::mutex> guard(lock);
+    running -= threads - static_cast<unsigned>(workers.size());
+    stop.store(true);
+    if (!failure) failure = std::current_exception();
+  }
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    while (running != 0) {
+      finished.wait_for(guard, kPollInterval);
+      if (running == 0) break;
+      guard.unlock();
+      console.seedReached(std::min(seedsDone.load() + 1, n), n, bubblesFound.load());
+      if (!stop.load() && spaceWaiting(*keys)) stop.store(true);
+      guard.lock();
+    }
+  }
+  for (std::thread& worker : workers) worker.join();
+  if (failure) std::rethrow_exception(failure);
+
+  // The chunks in seed order, up to the first that was not searched to its
+  // end: what the library's search would have found before it stopped. The
+  // console hears of the last seed that search would have reached.
+  const auto stopAt = [&](uint32_t lastSeed) {
+    if (lastSeed != 0) console.seedReached(lastSeed, n, found.size());
+  };
+  const auto fullAt = [&](uint32_t seed) {
+    stopAt(seed);
+    console.write(fullListMessage(settings.maxBubbles));
+  };
+  for (const Chunk& chunk : chunks) {
+    if (!chunk.started) return stopAt(chunk.first - 1);
+    for (size_t i = 0; i < chunk.found.size(); ++i) {
+      const BubbleView bubble = chunk.found[i];
+      if (!found.append(limits, bubble.sectors(), bubble.entrances(), bubble.oneWayExitCount(),
+                        bubble.outsideEntry())) {
+        return fullAt(bubble.sectors().front());
+      }
+    }
+    // Its list was full and one more bubble came: so would the joined one.
+    if (chunk.full) return fullAt(chunk.next);
+    // Stopped by the space bar before its end.
+    if (chunk.next < chunk.end) return stopAt(chunk.next - 1);
+  }
+  stopAt(n);
+}
+
+}  // namespace bubblefinder::tools

@@ -1,0 +1,170 @@
+#include "parallel_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "map_generator.h"
+#include "search/bubble_search.h"
+#include "search/one_way_marks.h"
+#include "sectors/host_import.h"
+#include "testing/fake_console.h"
+
+namespace bubblefinder::tools {
+namespace {
+
+SectorMap generatedMap(uint32_t sectors, uint64_t seed, MapKind kind) {
+  const std::vector<unsigned char> records = toHostRecords(generateMap({sectors, seed, kind}));
+  SectorMap map;
+  const auto n = static_cast<uint16_t>(sectors);
+  (void)map.resize(n);
+  (void)importHostSectors(map, records.data(), n);
+  markOneWayWarps(map, n);
+  return map;
+}
+
+std::vector<std::string> textsOf(const BubbleList& list) {
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < list.size(); ++i) texts.push_back(list[i].toText());
+  return texts;
+}
+
+// What the library's own search leaves: the bubbles and the console text.
+struct Outcome {
+  std::vector<std::string> bubbles;
+  std::string console;
+};
+
+Outcome searchedOnOneThread(const SectorMap& map, const SearchSettings& settings) {
+  testing::FakeConsole console;
+  const BubbleLimits limits = bubbleLimits(settings);
+  BubbleList found(settings.maxBubbles);
+  BubbleSearch(map, settings, limits, console).searchBubbles(found);
+  return {textsOf(found), console.output};
+}
+
+Outcome searchedInParallel(const SectorMap& map, const SearchSettings& settings, Console& console,
+                           unsigned threads, uint32_t seedsPerChunk) {
+  const BubbleLimits limits = bubbleLimits(settings);
+  BubbleList found(settings.maxBubbles);
+  searchInParallel(map, settings, limits, console, found, threads, seedsPerChunk);
+  return {textsOf(found), {}};
+}
+
+TEST(ParallelSearchTest, FindsWhatTheSearchOnOneThreadFinds) {
+  struct Case {
+    const char* name;
+    MapKind kind;
+    void (*change)(SearchSettings&);
+  };
+  const Case cases[] = {
+      {"defaults", MapKind::universe, [](SearchSettings&) {}},
+      {"-e3", MapKind::universe, [](SearchSettings& s) { s.maxEntrances = 3; }},
+      {"-t -e2", MapKind::universe,
+       [](SearchSettings& s) {
+         s.singleNeighbourMode = 1;
+         s.maxEntrances = 2;
+       }},
+      {"-f -e2", MapKind::universe,
+       [](SearchSettings& s) {
+         s.oneWayEntryMode = 1;
+         s.maxEntrances = 2;
+       }},
+      {"-e3, a full list", MapKind::universe,
+       [](SearchSettings& s) {
+         s.maxEntrances = 3;
+         s.maxBubbles = 40;
+       }},
+      {"one bubble and a full list", MapKind::universe, [](SearchSettings& s) { s.maxBubbles = 1; }},
+      {"roads -e2 -x500", MapKind::roads,
+       [](SearchSettings& s) {
+         s.maxEntrances = 2;
+         s.maxSectors = 500;
+       }},
+  };
+  for (const Case& c : cases) {
+    SearchSettings settings;
+    settings.totalSectors = 3000;
+    settings.maxBubbles = 100000;
+    c.change(settings);
+    const SectorMap map = generatedMap(settings.totalSectors, 5, c.kind);
+    const Outcome expected = searchedOnOneThread(map, settings);
+    ASSERT_FALSE(expected.bubbles.empty()) << c.name;
+    for (unsigned threads : {2u, 3u, 7u}) {
+      for (uint32_t seedsPerChunk : {1u, 13u, 64u, 5000u}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads, " +
+                     std::to_string(seedsPerChunk) + " seeds a chunk");
+        testing::FakeConsole console;
+        const Outcome outcome = searchedInParallel(map, settings, console, threads, seedsPerChunk);
+        EXPECT_EQ(outcome.bubbles, expected.bubbles);
+        EXPECT_EQ(console.output, expected.console);
+      }
+    }
+  }
+}
+
+// A console whose space bar is pressed at a given poll of its keys.
+class SpaceAtPoll final : public Console {
+ public:
+  explicit SpaceAtPoll(int poll) : poll_(poll) {}
+  void write(std::string_view text) override { output.append(text); }
+  std::unique_ptr<KeyWatch> watchKeys() override { return std::make_unique<Keys>(*this); }
+
+  std::string output;
+  int flushes = 0;
+
+ private:
+  class Keys final : public KeyWatch {
+   public:
+    explicit Keys(SpaceAtPoll& console) : console_(console) {}
+    std::optional<int> pollKey() override {
+      if (++polls_ < console_.poll_) return std::nullopt;
+      if (polls_ > console_.poll_) return std::nullopt;
+      return 32;
+    }
+    void flushInput() override { ++console_.flushes; }
+
+   private:
+    SpaceAtPoll& console_;
+    int polls_ = 0;
+  };
+  int poll_;
+};
+
+// Stopped by the space bar, the search has found every bubble of the seeds
+// before one seed and none after: the one-threaded search, stopped there.
+TEST(ParallelSearchTest, TheSpaceBarStopsItBeforeOneSeed) {
+  SearchSettings settings;
+  settings.totalSectors = 20000;
+  settings.maxBubbles = 1000000;
+  settings.maxEntrances = 3;
+  const SectorMap map = generatedMap(settings.totalSectors, 9, MapKind::universe);
+  const Outcome all = searchedOnOneThread(map, settings);
+  for (int poll : {1, 2, 3, 5}) {
+    SCOPED_TRACE("space at poll " + std::to_string(poll));
+    SpaceAtPoll console(poll);
+    const Outcome stopped = searchedInParallel(map, settings, console, 3, 16);
+    EXPECT_EQ(console.flushes, 1);
+    ASSERT_LE(stopped.bubbles.size(), all.bubbles.size());
+    const size_t k = stopped.bubbles.size();
+    EXPECT_TRUE(std::equal(stopped.bubbles.begin(), stopped.bubbles.end(), all.bubbles.begin()));
+    // The next bubble, if any, comes from a later seed than the last kept.
+    auto seedOf = [](const std::string& text) {
+      const size_t colon = text.find(':');
+      return std::stoul(text.substr(colon + 1));
+    };
+    if (k > 0 && k < all.bubbles.size()) {
+      EXPECT_LT(seedOf(all.bubbles[k - 1]), seedOf(all.bubbles[k]));
+    }
+    if (poll == 1) {
+      EXPECT_EQ(k, 0u) << "a space already waiting stops it before its first seed";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bubblefinder::tools
