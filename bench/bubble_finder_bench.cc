@@ -106,7 +106,8 @@ const std::vector<unsigned char>& hostRecords(const MapSpec& spec) {
 class CallArguments {
  public:
   CallArguments(uint32_t sectors, uint32_t maxBubbles, const std::vector<std::string>& switches)
-      : strings_{"bubble-finder", "-n" + std::to_string(sectors), "-r" + std::to_string(maxBubbles)} {
+      : strings_{"bubble-finder", "-n" + std::to_string(sectors),
+                 "-r" + std::to_string(maxBubbles)} {
     strings_.insert(strings_.end(), switches.begin(), switches.end());
     for (const std::string& s : strings_) pointers_.push_back(s.c_str());
   }
@@ -220,12 +221,12 @@ void checkResult(benchmark::State& state, const std::string& name, const std::st
   state.SetLabel(describe(digest));
   const std::optional<ResultDigest> expected = expectedResult(name);
   if (!expected) {
-    state.SkipWithError(("no expected result for " + name + "; this run gave " + describe(digest))
-                            .c_str());
+    state.SkipWithError(
+        ("no expected result for " + name + "; this run gave " + describe(digest)).c_str());
   } else if (*expected != digest) {
-    state.SkipWithError(("the result of " + name + " is " + describe(digest) + ", not " +
-                         describe(*expected))
-                            .c_str());
+    state.SkipWithError(
+        ("the result of " + name + " is " + describe(digest) + ", not " + describe(*expected))
+            .c_str());
   }
 }
 
@@ -571,14 +572,14 @@ void registerAll() {
       const std::string name = caseName(spec, setting);
       configured(
           benchmark::RegisterBenchmark(("Search/" + name).c_str(), searchPhase, spec, setting));
-      configured(benchmark::RegisterBenchmark(
-          ("Filter/" + name).c_str(), [spec, &setting, name](benchmark::State& state) {
-            filterPhase(state, searchCase(spec, setting), name);
-          }));
-      configured(benchmark::RegisterBenchmark(
-          ("Text/" + name).c_str(), [spec, &setting, name](benchmark::State& state) {
-            textPhase(state, searchCase(spec, setting), name);
-          }));
+      configured(benchmark::RegisterBenchmark(("Filter/" + name).c_str(),
+                                              [spec, &setting, name](benchmark::State& state) {
+                                                filterPhase(state, searchCase(spec, setting), name);
+                                              }));
+      configured(benchmark::RegisterBenchmark(("Text/" + name).c_str(),
+                                              [spec, &setting, name](benchmark::State& state) {
+                                                textPhase(state, searchCase(spec, setting), name);
+                                              }));
       configured(benchmark::RegisterBenchmark(("Call/" + name).c_str(), wholeCall, spec, setting));
     }
   }

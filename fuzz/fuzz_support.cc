@@ -123,8 +123,8 @@ size_t checkBubbleText(std::string_view text, size_t at, const SearchSettings& a
   const bool oneEntrance = listed.size() >= 2 && listed[0] == listed[1] &&
                            interior + 2 == listed.size() &&
                            fitsSettings({listed.begin() + 1, listed.end()}, 1, after);
-  const bool severalEntrances = interior + 2 <= listed.size() &&
-                                fitsSettings(listed, listed.size() - interior, after);
+  const bool severalEntrances =
+      interior + 2 <= listed.size() && fitsSettings(listed, listed.size() - interior, after);
   if (!oneEntrance && !severalEntrances) fail("a bubble text that fits no bubble", text);
   return at;
 }
@@ -132,8 +132,7 @@ size_t checkBubbleText(std::string_view text, size_t at, const SearchSettings& a
 // The check call: the defaults but for -m6, each given explicitly so that
 // nothing but the four mode flags carries over from an earlier call.
 const std::vector<std::string>& checkCall() {
-  static const std::vector<std::string> entries = {"-m6", "-x50", "-n1000", "-e1",
-                                                   "-z2", "-r1024"};
+  static const std::vector<std::string> entries = {"-m6", "-x50", "-n1000", "-e1", "-z2", "-r1024"};
   return entries;
 }
 
@@ -179,8 +178,8 @@ const std::string& expectedCheckResult(unsigned flags) {
 
 // A file of the sandbox is either as it was or, when "-b" named it and the
 // call wrote it, a complete binary sector file.
-void checkStoreFile(const std::string& path, const std::optional<std::string>& before,
-                    bool written, std::string_view text, const SearchSettings& after) {
+void checkStoreFile(const std::string& path, const std::optional<std::string>& before, bool written,
+                    std::string_view text, const SearchSettings& after) {
   const std::optional<std::string> now = readFile(path);
   if (!written) {
     if (now != before) fail("a call that did not write the binary sector file changed it", text);
@@ -204,7 +203,8 @@ void checkStoreFile(const std::string& path, const std::optional<std::string>& b
     bool ended = false;
     for (size_t slot = 0; slot < kBinaryWarpSlots; ++slot) {
       const unsigned target = binaryWarpTarget(record, slot);
-      if (target > n || (ended && target != 0)) fail("a written warp list that is not packed", text);
+      if (target > n || (ended && target != 0))
+        fail("a written warp list that is not packed", text);
       ended = ended || target == 0;
     }
   }
@@ -221,10 +221,9 @@ bool namesStore(const std::vector<std::string>& entries, const std::string& path
 // Nothing in the sandbox but the files of the switches and the directory,
 // which stays an empty directory: no temporary file survives a call.
 void checkSandboxClean(std::string_view text) {
-  static const std::vector<std::string> kAllowed = {"dir", std::string(kMissingFile),
-                                                    std::string(kPlotFile),
-                                                    std::string(kSectorFile),
-                                                    std::string(kStoreFile)};
+  static const std::vector<std::string> kAllowed = {
+      "dir", std::string(kMissingFile), std::string(kPlotFile), std::string(kSectorFile),
+      std::string(kStoreFile)};
   for (const std::string& name : Sandbox::get().listing()) {
     if (std::find(kAllowed.begin(), kAllowed.end(), name) == kAllowed.end()) {
       fail("a call left a file behind: " + name, text);
@@ -249,9 +248,12 @@ std::string confineFileSwitch(std::string entry) {
   if (entry.size() <= 2 || (entry[0] != '-' && entry[0] != '/')) return entry;
   const auto fileOf = [](char letter) -> std::optional<std::string_view> {
     switch (letter) {
-      case 'b': case 'B': return kStoreFile;
-      case 'c': case 'C': return kSectorFile;
-      case 'w': case 'W': return kPlotFile;
+      case 'b':
+      case 'B': return kStoreFile;
+      case 'c':
+      case 'C': return kSectorFile;
+      case 'w':
+      case 'W': return kPlotFile;
       default: return std::nullopt;
     }
   };
@@ -272,16 +274,17 @@ std::string confineFileSwitch(std::string entry) {
 void removeFile(const std::string& path) { std::remove(path.c_str()); }
 
 void fail(std::string_view what, std::string_view text) {
-  std::fprintf(stderr, "\nINVARIANT BROKEN: %.*s\n  text: \"%.*s\"\n", static_cast<int>(what.size()),
-               what.data(), static_cast<int>(std::min<size_t>(text.size(), 2000)), text.data());
+  std::fprintf(stderr, "\nINVARIANT BROKEN: %.*s\n  text: \"%.*s\"\n",
+               static_cast<int>(what.size()), what.data(),
+               static_cast<int>(std::min<size_t>(text.size(), 2000)), text.data());
   std::abort();
 }
 
 HostArray::HostArray() : bytes_(size_t{kLargestMap} * BUBBLEFINDER_HOST_RECORD_SIZE) {}
 
 size_t HostArray::setCompactRecords(std::string_view records) {
-  const size_t count = std::min<size_t>((records.size() + kCompactRecordSize - 1) / kCompactRecordSize,
-                                        kLargestMap);
+  const size_t count =
+      std::min<size_t>((records.size() + kCompactRecordSize - 1) / kCompactRecordSize, kLargestMap);
   for (size_t i = 0; i < count; ++i) {
     const std::string_view chunk = records.substr(i * kCompactRecordSize, kCompactRecordSize);
     unsigned char* record = bytes_.data() + i * BUBBLEFINDER_HOST_RECORD_SIZE;
@@ -312,8 +315,8 @@ const HostArray& pathMapHost() {
 
 std::string smallBinaryFile() {
   constexpr uint16_t kSectors = 100;
-  std::string file = {'\x12', '\x34', '\xDE', '\xAD', '\xFA', '\xCE', '\x43', '\x21',
-                      0,       0,       0,       0,       0,       14,      kSectors, 0};
+  std::string file = {'\x12', '\x34', '\xDE', '\xAD', '\xFA', '\xCE', '\x43',   '\x21',
+                      0,      0,      0,      0,      0,      14,     kSectors, 0};
   for (uint16_t s = 1; s <= kSectors; ++s) {
     std::string record(16, '\0');
     record[0] = 1;
@@ -366,7 +369,8 @@ std::string checkedCall(BubbleFinder& finder, const std::vector<std::string>& en
     const bool written = isResultText(text) && !withoutSwitches && namesStore(entries, files[i]);
     checkStoreFile(files[i], before[i], written, text, finder.settings());
   }
-  if (reliability::openDescriptors() != descriptors) fail("a call left a file descriptor open", text);
+  if (reliability::openDescriptors() != descriptors)
+    fail("a call left a file descriptor open", text);
   checkSandboxClean(text);
   removeFile(files.back());
   return text;

@@ -25,10 +25,10 @@
 #include "graphviz.h"
 #include "json_format.h"
 #include "neighbourhood.h"
+#include "parallel_search.h"
 #include "platform/console.h"
 #include "result_text.h"
 #include "result_view.h"
-#include "parallel_search.h"
 #include "run_watch.h"
 #include "summary_format.h"
 #include "switch_values.h"
@@ -45,7 +45,9 @@ constexpr size_t kProblemsShown = 10;
 // More bubbles than Graphviz draws in a few seconds.
 constexpr size_t kMostPictureBubbles = 200;
 
-void complain(const std::string& text) { std::fprintf(stderr, "bubble-finder: %s\n", text.c_str()); }
+void complain(const std::string& text) {
+  std::fprintf(stderr, "bubble-finder: %s\n", text.c_str());
+}
 
 // The edge list of `path` ("-" for standard input); every bad line goes to
 // standard error, and nothing comes back when there is one.
@@ -118,16 +120,11 @@ std::string showResult(const std::string& text, const BubbleFinder& finder, Resu
   view.bubbles = std::move(choice.bubbles);
   view.shownLine = std::move(choice.shownLine);
   switch (options.format) {
-    case OutputFormat::kTable:
-      return writeOutput(formatTable(view), options.outputPath);
-    case OutputFormat::kJson:
-      return writeOutput(formatJson(view), options.outputPath);
-    case OutputFormat::kCsv:
-      return writeOutput(formatCsv(view), options.outputPath);
-    case OutputFormat::kSummary:
-      return writeOutput(formatSummary(view), options.outputPath);
-    default:
-      break;
+    case OutputFormat::kTable: return writeOutput(formatTable(view), options.outputPath);
+    case OutputFormat::kJson: return writeOutput(formatJson(view), options.outputPath);
+    case OutputFormat::kCsv: return writeOutput(formatCsv(view), options.outputPath);
+    case OutputFormat::kSummary: return writeOutput(formatSummary(view), options.outputPath);
+    default: break;
   }
   if (view.bubbles.size() > kMostPictureBubbles) {
     const std::string many = withSeparators(view.bubbles.size()) +
@@ -249,7 +246,8 @@ int run(int argc, char** argv) {
     if (const std::string why = explainFailure(text, failed); !why.empty()) complain(why);
     return kFailure;
   }
-  if (const std::string note = replacedSectorCount(options.switches, finder.settings().totalSectors);
+  if (const std::string note =
+          replacedSectorCount(options.switches, finder.settings().totalSectors);
       !note.empty() && !options.quiet) {
     complain(note);
   }

@@ -105,8 +105,9 @@ std::string environmentWith(const std::vector<std::string>& env) {
   for (const std::string& e : env) block.append(e).push_back('\0');
   char* strings = GetEnvironmentStringsA();
   for (const char* e = strings; *e != '\0'; e += std::strlen(e) + 1) {
-    const bool replaced = std::any_of(env.begin(), env.end(),
-                                      [&](const std::string& given) { return nameOf(given) == nameOf(e); });
+    const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& given) {
+      return nameOf(given) == nameOf(e);
+    });
     if (!replaced) block.append(e).push_back('\0');
   }
   FreeEnvironmentStringsA(strings);
@@ -296,8 +297,8 @@ TEST_F(ProgramTest, RawIsTheTextTheLibraryGivesAHost) {
 
 TEST_F(ProgramTest, TheSampleMapIsTheGeneratorsMapOfSeedOne) {
   const fs::path map = dir_ / "sample.bsf";
-  const Outcome gen = run({"--sectors", "1000", "--seed", "1", "--output", map}, {},
-                          MAP_GENERATOR_PROGRAM);
+  const Outcome gen =
+      run({"--sectors", "1000", "--seed", "1", "--output", map}, {}, MAP_GENERATOR_PROGRAM);
   ASSERT_EQ(gen.status, 0) << gen.err;
   EXPECT_TRUE(readFile(map) == readFile(SAMPLE_MAP))
       << "the generator has changed: write data/sample-1000.bsf again and update the README";
@@ -388,7 +389,8 @@ TEST_F(ProgramTest, JsonParsesAndHoldsEveryBubble) {
   const auto bubbles = std::count(raw.out.begin(), raw.out.end(), ';');
   const std::string check =
       "python3 -c \"import json,sys; d=json.load(sys.stdin); "
-      "assert len(d['bubbles']) == " + std::to_string(bubbles) +
+      "assert len(d['bubbles']) == " +
+      std::to_string(bubbles) +
       "; assert d['settings']['maxEntrances'] == 2; "
       "assert all(len(b['sectors']) == b['interior'] + b['entranceCount'] for b in d['bubbles'])\"";
 #if defined(_WIN32)
@@ -481,11 +483,9 @@ TEST_F(ProgramTest, BadEdgeListLinesAreNamedAndNothingRuns) {
 
   const Outcome missing = run({"--edges", dir_ / "none.txt"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err,
-            "bubble-finder: cannot read edge list " + (dir_ / "none.txt").string() +
-                ": No such file or directory\n");
+  EXPECT_EQ(missing.err, "bubble-finder: cannot read edge list " + (dir_ / "none.txt").string() +
+                             ": No such file or directory\n");
 }
-
 
 // The lines of a text.
 std::vector<std::string> linesOf(const std::string& text) {
@@ -509,7 +509,6 @@ struct LineCase {
   std::string line;
 };
 
-
 TEST_F(ProgramTest, NoSilentWrongAnswers) {
   const std::string sample = kSampleSwitch;
   const std::string missing = (dir_ / "none.txt").string();
@@ -517,87 +516,138 @@ TEST_F(ProgramTest, NoSilentWrongAnswers) {
   const std::string bad = (dir_ / "short.bsf").string();
   const std::vector<LineCase> cases = {
       // A file switch with its value set apart, whatever the value.
-      {{"-m6", "-c", "/tmp/big.bsf"}, 2, true,
+      {{"-m6", "-c", "/tmp/big.bsf"},
+       2,
+       true,
        "bubble-finder: -c is followed by \"/tmp/big.bsf\": a file name goes right behind its "
        "switch, without a blank, as in -c/tmp/big.bsf"},
-      {{"/w", "/home/plots.txt", "-m6"}, 2, true,
+      {{"/w", "/home/plots.txt", "-m6"},
+       2,
+       true,
        "bubble-finder: /w is followed by \"/home/plots.txt\": a file name goes right behind its "
        "switch, without a blank, as in /w/home/plots.txt"},
-      {{"-m6", "-b", "--format=table"}, 2, true,
+      {{"-m6", "-b", "--format=table"},
+       2,
+       true,
        "bubble-finder: -b is followed by \"--format=table\": a file name goes right behind its "
        "switch, without a blank, as in -b--format=table"},
-      {{"-m6", "/tmp/big.bsf"}, 2, true,
+      {{"-m6", "/tmp/big.bsf"},
+       2,
+       true,
        "bubble-finder: \"/tmp/big.bsf\" looks like a path, which the library would read as the "
        "switch /t; a file name goes right behind its switch, as in -c/tmp/big.bsf"},
-      {{"-m6", "/home/me/big.bsf"}, 2, true,
+      {{"-m6", "/home/me/big.bsf"},
+       2,
+       true,
        "bubble-finder: \"/home/me/big.bsf\" looks like a path, which the library would read as "
        "the switch /h; a file name goes right behind its switch, as in -c/home/me/big.bsf"},
-      {{"-m6", sample, "-strict"}, 2, true,
+      {{"-m6", sample, "-strict"},
+       2,
+       true,
        "bubble-finder: -strict is not an option: the tool's options begin with two dashes, as in "
        "--strict"},
-      {{"-m6", "sample.bsf"}, 1, true,
+      {{"-m6", "sample.bsf"},
+       1,
+       true,
        "bubble-finder: \"sample.bsf\" is neither a switch of the library nor an option of this "
        "tool; a file name goes right behind its switch, as in -csample.bsf"},
       // Values the library keeps only in part.
       // -e300 runs as 44, which finds so many bubbles that the list fills.
-      {{"-e300", "-m6", sample}, 3, true,
+      {{"-e300", "-m6", sample},
+       3,
+       true,
        "bubble-finder: warning: -e300: the library keeps only the low 8 bits of the number, so "
        "the value in force is 44"},
-      {{"-e300", "-m6", sample, "--strict"}, 2, true,
+      {{"-e300", "-m6", sample, "--strict"},
+       2,
+       true,
        "bubble-finder: -e300: the library keeps only the low 8 bits of the number, so the value "
        "in force is 44 (refused with --strict)"},
-      {{"-n70000", "--strict"}, 2, true,
+      {{"-n70000", "--strict"},
+       2,
+       true,
        "bubble-finder: -n70000: the library keeps only the low 16 bits of the number, so the "
        "value in force is 4464 (refused with --strict)"},
-      {{"-r-1", "-m6", sample}, 0, true,
+      {{"-r-1", "-m6", sample},
+       0,
+       true,
        "bubble-finder: warning: -r-1: the library keeps only the low 32 bits of the number, so "
        "the value in force is 4294967295"},
-      {{"-m6x", sample}, 0, true,
+      {{"-m6x", sample},
+       0,
+       true,
        "bubble-finder: warning: -m6x: the library reads the number up to \"x\" and ignores the "
        "rest, so the value in force is 6"},
-      {{"-z2.5abc", "-m6", sample, "--strict"}, 2, true,
+      {{"-z2.5abc", "-m6", sample, "--strict"},
+       2,
+       true,
        "bubble-finder: -z2.5abc: the library reads the number up to \"abc\" and ignores the "
        "rest, so the value in force is 2.5 (refused with --strict)"},
-      {{"-n500", "-m6", sample}, 0, true,
+      {{"-n500", "-m6", sample},
+       0,
+       true,
        "bubble-finder: note: -n500 was replaced by the 1,000 sectors of a sector file's header"},
       // Messages that name a value the user never typed.
-      {{"--edges", POCKET_EDGES, "-m3"}, 1, true,
+      {{"--edges", POCKET_EDGES, "-m3"},
+       1,
+       true,
        "bubble-finder: the bubble check needs -x to be at most the number of sectors: -x is 50 "
        "(the default) and -n is 16 (-n16, which this tool added for the largest sector of the "
        "edge list)"},
-      {{"-m6", "-x6", sample}, 1, true,
+      {{"-m6", "-x6", sample},
+       1,
+       true,
        "bubble-finder: the bubble check needs -e to be at most -x minus -m: -e is 1 (the "
        "default), -x is 6 (given as -x6) and -m is 6 (given as -m6), which leave 0"},
-      {{"-w" + missing}, 1, true,
+      {{"-w" + missing},
+       1,
+       true,
        "bubble-finder: the plot data file of -w" + missing +
            " cannot be opened: No such file or directory"},
-      {{"-w" + dir_.string()}, 1, true,
-       "bubble-finder: the plot data file of -w" + dir_.string() + " cannot be opened: it is a folder"},
-      {{"-c" + bad}, 1, true,
+      {{"-w" + dir_.string()},
+       1,
+       true,
+       "bubble-finder: the plot data file of -w" + dir_.string() +
+           " cannot be opened: it is a folder"},
+      {{"-c" + bad},
+       1,
+       true,
        "bubble-finder: the file of -c" + bad +
            " is not valid: it holds 5 bytes, fewer than the 16 of a header"},
       // A search cut short: every format says so, and the status is 3.
-      {{"-m2", "-r5", sample}, 3, true,
+      {{"-m2", "-r5", sample},
+       3,
+       true,
        "bubble-finder: the search stopped at seed 236 of 1,000: the list of found bubbles was "
        "full at 5 (raise -r to keep more); the result is not complete"},
-      {{"-m2", "-r5", sample, "--format=table"}, 3, false,
+      {{"-m2", "-r5", sample, "--format=table"},
+       3,
+       false,
        "the search stopped at seed 236 of 1,000: the list of found bubbles was full at 5 (raise "
        "-r to keep more); the result is not complete"},
       {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"complete\": false,"},
-      {{"-m2", "-r5", sample, "--format=dot"}, 3, false,
+      {{"-m2", "-r5", sample, "--format=dot"},
+       3,
+       false,
        "  label=\"the search stopped at seed 236 of 1,000: the list of found bubbles was full at "
        "5 (raise -r to keep more); the result is not complete\"; labelloc=t; fontsize=14;"},
-      {{"-m2", "-r5", sample, "--format=csv"}, 3, true,
+      {{"-m2", "-r5", sample, "--format=csv"},
+       3,
+       true,
        "bubble-finder: the search stopped at seed 236 of 1,000: the list of found bubbles was "
        "full at 5 (raise -r to keep more); the result is not complete"},
       {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"stoppedBy\": \"maxBubbles\","},
       {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"lastSeed\": 236,"},
-      {{"-m2", "-r5", sample, "--format=summary"}, 3, false,
+      {{"-m2", "-r5", sample, "--format=summary"},
+       3,
+       false,
        "search:          not complete: the search stopped at seed 236 of 1,000: the list of "
        "found bubbles was full at 5 (raise -r to keep more); the result is not complete"},
       {{"-m6", "-e2", sample, "--format=json"}, 0, false, "  \"complete\": true,"},
       // Small slips.
-      {{"-m6", sample, "--format=table", "--bubble=2", "--bubble=3"}, 2, true,
+      {{"-m6", sample, "--format=table", "--bubble=2", "--bubble=3"},
+       2,
+       true,
        "bubble-finder: --bubble is given twice; show one bubble, or all of them"},
       {{"-m6", "-e2", sample, "--format=table", "--bubble=3"}, 0, false, "bubble 3 of 11"},
       {{"-m3", "-x6", "--edges", POCKET_EDGES, "--output", "-"}, 0, false, " 4:5:5:13:14:16:15;"},
@@ -622,7 +672,8 @@ TEST_F(ProgramTest, EdgeListsThatAreEmptyOrBeginWithAByteOrderMark) {
   // With a sector file the map has another source: a warning only.
   const Outcome withFile = run({"--edges", empty, "-m6", "-e2", kSampleSwitch});
   EXPECT_EQ(withFile.status, 0);
-  EXPECT_TRUE(hasLine(withFile.err, "bubble-finder: warning: no warps read from the edge list " + empty));
+  EXPECT_TRUE(
+      hasLine(withFile.err, "bubble-finder: warning: no warps read from the edge list " + empty));
 
   writeFile(dir_ / "bom.txt", "\xEF\xBB\xBF" + readFile(POCKET_EDGES));
   const Outcome bom = run({"--edges", dir_ / "bom.txt", "-m3", "-x6"});
@@ -633,21 +684,27 @@ TEST_F(ProgramTest, EdgeListsThatAreEmptyOrBeginWithAByteOrderMark) {
 TEST_F(ProgramTest, EveryFormatCombinesWithSector) {
   const std::vector<LineCase> cases = {
       {{"--format=table"}, 0, false, "1 of 11 bubbles holds sector 215"},
-      {{"--format=csv"}, 0, false,
+      {{"--format=csv"},
+       0,
+       false,
        "2,12,215 888,215,215 861 205 423 708 286 613 153 169 59 283 324 773 888\r"},
-      {{"--format=json"}, 0, false,
+      {{"--format=json"},
+       0,
+       false,
        "    {\"number\":2,\"interior\":12,\"entranceCount\":2,\"seed\":215,\"entrances\":[215,888],"
        "\"sectors\":[215,861,205,423,708,286,613,153,169,59,283,324,773,888]}"},
       {{"--format=summary"}, 0, false, "bubbles:         1 of 11 bubbles holds sector 215"},
       {{"--format=dot"}, 0, false, "  subgraph cluster_2 {"},
-      {{"--format=raw"}, 2, true,
+      {{"--format=raw"},
+       2,
+       true,
        "bubble-finder: --bubble, --sector and --limit need a --format other than raw, which is "
        "the library's text whole"},
   };
   for (LineCase c : cases) {
     SCOPED_TRACE(c.args.front());
-    for (const std::string& arg : {std::string("-m6"), std::string("-e2"), kSampleSwitch,
-                                   std::string("--sector=215")}) {
+    for (const std::string& arg :
+         {std::string("-m6"), std::string("-e2"), kSampleSwitch, std::string("--sector=215")}) {
       c.args.push_back(arg);
     }
     const Outcome outcome = run(c.args);
@@ -675,9 +732,9 @@ TEST_F(ProgramTest, TheSummaryHoldsCountsCoverageCompletenessAndTimes) {
 
 TEST_F(ProgramTest, ManyBubblesAreNotDrawnWithoutAChoice) {
   const fs::path map = dir_ / "big.bsf";
-  ASSERT_EQ(run({"--sectors", "20000", "--seed", "3", "--output", map}, {}, MAP_GENERATOR_PROGRAM)
-                .status,
-            0);
+  ASSERT_EQ(
+      run({"--sectors", "20000", "--seed", "3", "--output", map}, {}, MAP_GENERATOR_PROGRAM).status,
+      0);
   const std::string many =
       "760 bubbles make a picture that takes Graphviz long to draw; choose some with --bubble N, "
       "--sector S or --limit N (200 or fewer)";
@@ -714,17 +771,19 @@ TEST_F(ProgramTest, TheWorkedExampleOfTheFileFormatsHolds) {
   // docs/file-formats.md: four warps written as a store of 100 sectors.
   writeFile(dir_ / "example.edges", "1 2\n2 1\n2 3\n3 1\n");
   const fs::path store = dir_ / "example.bsf";
-  const Outcome tool = run({"--edges", dir_ / "example.edges", "-n100", "-u", "-b" + store.string()});
+  const Outcome tool =
+      run({"--edges", dir_ / "example.edges", "-n100", "-u", "-b" + store.string()});
   ASSERT_EQ(tool.status, 0) << tool.err;
   const std::string bytes = readFile(store);
   ASSERT_EQ(bytes.size(), 1616u);
   const unsigned char start[] = {
       0x12, 0x34, 0xde, 0xad, 0xfa, 0xce, 0x43, 0x21, 0, 0, 0, 0, 0x00, 0x0e, 0x64, 0x00,
-      1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      1, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(bytes.substr(0, sizeof start), std::string(reinterpret_cast<const char*>(start), sizeof start));
+      1,    0,    0,    0,    2,    0,    0,    0,    0, 0, 0, 0, 0,    0,    0,    0,
+      1,    0,    0,    0,    1,    0,    3,    0,    0, 0, 0, 0, 0,    0,    0,    0,
+      1,    0,    0,    0,    1,    0,    0,    0,    0, 0, 0, 0, 0,    0,    0,    0,
+      1,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0,    0,    0,    0};
+  EXPECT_EQ(bytes.substr(0, sizeof start),
+            std::string(reinterpret_cast<const char*>(start), sizeof start));
 }
 
 TEST_F(ProgramTest, ExitStatusAndMessages) {
@@ -759,7 +818,10 @@ TEST_F(ProgramTest, ExitStatusAndMessages) {
        "",
        "bubble-finder: -c is followed by \"none.bsf\": a file name goes right behind its switch, "
        "without a blank, as in -cnone.bsf\nTry 'bubble-finder --help'.\n"},
-      {{"--colour"}, 2, "", "bubble-finder: unknown option --colour\nTry 'bubble-finder --help'.\n"},
+      {{"--colour"},
+       2,
+       "",
+       "bubble-finder: unknown option --colour\nTry 'bubble-finder --help'.\n"},
       {{"-m6", "-n100", "-x20"}, 0, " \n", ""},
       {{"-m6", "-n100", "-x20", "--format=dot", "--bubble=1"},
        1,

@@ -32,8 +32,7 @@ bool takesValue(std::string_view option) {
 }
 
 bool isFlag(std::string_view option) {
-  return option == "--help" || option == "--version" || option == "--strict" ||
-         option == "--quiet";
+  return option == "--help" || option == "--version" || option == "--strict" || option == "--quiet";
 }
 
 // A whole number from 1 to `largest`, with nothing around it.
@@ -115,9 +114,9 @@ bool isPathForSwitch(std::string_view entry) {
 std::string_view optionWithOneDash(std::string_view entry) {
   if (entry.size() < 3 || entry[0] != '-' || entry[1] == '-') return {};
   const std::string_view name = entry.substr(0, entry.find('='));
-  for (std::string_view option : {"--format", "--output", "--edges", "--bubble", "--sector",
-                                  "--limit", "--threads", "--strict", "--quiet", "--help",
-                                  "--version"}) {
+  for (std::string_view option :
+       {"--format", "--output", "--edges", "--bubble", "--sector", "--limit", "--threads",
+        "--strict", "--quiet", "--help", "--version"}) {
     if (option.substr(1) == name) return option;
   }
   return {};
@@ -166,7 +165,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                      std::string(arg) + argv[i + 1];
         return line;
       }
-      if (const std::string_view option = optionWithOneDash(arg); !switchesOnly && !option.empty()) {
+      if (const std::string_view option = optionWithOneDash(arg);
+          !switchesOnly && !option.empty()) {
         const std::string_view value = arg.substr(std::min(arg.find('='), arg.size()));
         line.error = std::string(arg) + " is not an option: the tool's options begin with two " +
                      "dashes, as in " + std::string(option) + std::string(value);

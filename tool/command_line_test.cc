@@ -17,8 +17,8 @@ CommandLine parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLineTest, LongOptionsAreTheToolsAndTheRestGoesToTheLibrary) {
-  const CommandLine line = parse({"-m6", "--format", "json", "/E2", "--output=out.json",
-                                  "--edges", "map.txt", "-cmap.bsf", "--", "--format", "x"});
+  const CommandLine line = parse({"-m6", "--format", "json", "/E2", "--output=out.json", "--edges",
+                                  "map.txt", "-cmap.bsf", "--", "--format", "x"});
   ASSERT_EQ(line.error, "");
   EXPECT_EQ(line.options.switches,
             (std::vector<std::string>{"-m6", "/E2", "-cmap.bsf", "--format", "x"}));
@@ -27,8 +27,8 @@ TEST(CommandLineTest, LongOptionsAreTheToolsAndTheRestGoesToTheLibrary) {
   EXPECT_EQ(line.options.edgesPath, "map.txt");
   EXPECT_EQ(line.options.bubble, 0u);
   EXPECT_EQ(parse({"--format=dot", "--bubble", "12"}).options.bubble, 12u);
-  const CommandLine more = parse({"--format=csv", "--sector=65535", "--limit", "3", "--strict",
-                                  "--quiet"});
+  const CommandLine more =
+      parse({"--format=csv", "--sector=65535", "--limit", "3", "--strict", "--quiet"});
   ASSERT_EQ(more.error, "");
   EXPECT_EQ(more.options.sector, 65535);
   EXPECT_EQ(more.options.limit, 3u);
@@ -49,8 +49,10 @@ TEST(CommandLineTest, EveryFormatHasItsName) {
 TEST(CommandLineTest, MistakesInTheToolsOptionsAreNamed) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--frmat", "json"}, "unknown option --frmat"},
-      {{"--format", "xml"}, "unknown format \"xml\" (raw, table, json, csv, summary, dot, svg or png)"},
-      {{"--format=JSON"}, "unknown format \"JSON\" (raw, table, json, csv, summary, dot, svg or png)"},
+      {{"--format", "xml"},
+       "unknown format \"xml\" (raw, table, json, csv, summary, dot, svg or png)"},
+      {{"--format=JSON"},
+       "unknown format \"JSON\" (raw, table, json, csv, summary, dot, svg or png)"},
       {{"-m6", "--output"}, "option --output needs a value"},
       {{"--edges="}, "option --edges needs a file name"},
       {{"--help=yes"}, "option --help takes no value"},
@@ -58,7 +60,8 @@ TEST(CommandLineTest, MistakesInTheToolsOptionsAreNamed) {
       {{"--format=table", "--bubble=2x"}, "--bubble needs a bubble number from 1, not \"2x\""},
       {{"--format=table", "--bubble=2", "--bubble=3"},
        "--bubble is given twice; show one bubble, or all of them"},
-      {{"--format=table", "--sector=0"}, "--sector needs a sector number from 1 to 65535, not \"0\""},
+      {{"--format=table", "--sector=0"},
+       "--sector needs a sector number from 1 to 65535, not \"0\""},
       {{"--format=table", "--sector=65536"},
        "--sector needs a sector number from 1 to 65535, not \"65536\""},
       {{"--format=table", "--limit=-1"}, "--limit needs a number of bubbles from 1, not \"-1\""},
@@ -97,7 +100,8 @@ TEST(CommandLineTest, AFileSwitchWithItsValueSetApartIsRefused) {
     const CommandLine line = parse({"-m6", "-c", next});
     EXPECT_EQ(line.error, std::string("-c is followed by \"") + next +
                               "\": a file name goes right behind its switch, without a blank, "
-                              "as in -c" + next);
+                              "as in -c" +
+                              next);
   }
   EXPECT_EQ(parse({"/W", "x"}).error.substr(0, 3), "/W ");
   // The last argument may be a file switch without a file: the library
@@ -109,9 +113,11 @@ TEST(CommandLineTest, AnAbsolutePathInThePlaceOfASwitchIsRefused) {
   for (const char* path : {"/tmp/big.bsf", "/home/me/map.bsf", "/usr/x", "/opt/a/b", "/srv/m"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(parse({"-m6", path}).error,
-              std::string("\"") + path + "\" looks like a path, which the library would read as "
-                                        "the switch " + std::string(path, 2) +
-                  "; a file name goes right behind its switch, as in -c" + path);
+              std::string("\"") + path +
+                  "\" looks like a path, which the library would read as "
+                  "the switch " +
+                  std::string(path, 2) + "; a file name goes right behind its switch, as in -c" +
+                  path);
   }
   // Switches that take their value: a relative path behind the "/" form.
   for (const char* entry : {"/wplots/a.txt", "/cmaps/a.bsf", "/m6", "/t", "/tX", "-t/x"}) {
@@ -165,8 +171,8 @@ TEST(CommandLineTest, TheManualPageAndTheCompletionKnowEveryOptionAndFormat) {
   ASSERT_FALSE(completion.empty());
   std::set<std::string> options;
   const std::regex option("--[a-z]+");
-  for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator();
-       ++it) {
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+       it != std::sregex_iterator(); ++it) {
     options.insert(it->str());
   }
   EXPECT_GE(options.size(), 10u);

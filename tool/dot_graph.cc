@@ -29,9 +29,13 @@ const std::string kLegend =
     "  subgraph cluster_legend {\n"
     "    sortv=0; label=\"key: a line is a two-way warp,\\lan arrow a one-way warp\\l\";\n"
     "    style=rounded; color=gray60;\n"
-    "    key_entrance [label=\"entrance\", " + kEntranceStyle + ", width=0.8];\n"
+    "    key_entrance [label=\"entrance\", " +
+    kEntranceStyle +
+    ", width=0.8];\n"
     "    key_interior [label=\"interior\", width=0.8];\n"
-    "    key_outside [label=\"outside\", " + kOutsideStyle + ", width=0.8];\n"
+    "    key_outside [label=\"outside\", " +
+    kOutsideStyle +
+    ", width=0.8];\n"
     "    key_entrance -> key_interior [dir=none];\n"
     "    key_interior -> key_outside;\n"
     "  }\n";
@@ -69,7 +73,8 @@ class DotWriter {
     for (uint16_t from : shown) {
       for (const WarpEntry& warp : map_.sector(from).outWarps()) {
         const bool touchesBubble = hood.isInside(from) || hood.isInside(warp.sector);
-        if (!touchesBubble || !(hood.isInside(warp.sector) || hood.isOutside(warp.sector))) continue;
+        if (!touchesBubble || !(hood.isInside(warp.sector) || hood.isOutside(warp.sector)))
+          continue;
         // A two-way pair is met from both ends: draw it once, from the lower.
         const bool twoWay = warp.oneWay == 0;
         if (twoWay && warp.sector < from) continue;

@@ -28,8 +28,17 @@ class DotGraphTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(map_.resize(10));
-    for (auto [from, to] : {std::pair{1, 2}, {2, 1}, {2, 3}, {3, 2}, {3, 1}, {1, 4}, {4, 1},
-                            {4, 5}, {5, 4}, {3, 6}, {7, 2}}) {
+    for (auto [from, to] : {std::pair{1, 2},
+                            {2, 1},
+                            {2, 3},
+                            {3, 2},
+                            {3, 1},
+                            {1, 4},
+                            {4, 1},
+                            {4, 5},
+                            {5, 4},
+                            {3, 6},
+                            {7, 2}}) {
       ASSERT_TRUE(map_.addWarp(static_cast<uint16_t>(from), static_cast<uint16_t>(to)));
     }
     markOneWayWarps(map_, 10);
@@ -40,15 +49,16 @@ class DotGraphTest : public ::testing::Test {
 
 TEST_F(DotGraphTest, DrawsTheBubbleItsEntrancesAndWhatLiesJustOutside) {
   const std::string dot = formatDot({{1, 1, {1, 2, 3}, {}}}, map_, false);
-  EXPECT_TRUE(Contains(dot, "subgraph cluster_1 {\n"
-                             "    sortv=1; label=\"bubble 1: 1 interior sector, 2 entrances (seed 1)\";\n"
-                             "    b1_1 [label=\"1\", shape=doublecircle, fillcolor=\"#f6b26b\"];\n"
-                             "    b1_2 [label=\"2\", shape=doublecircle, fillcolor=\"#f6b26b\"];\n"
-                             "    b1_3 [label=\"3\"];\n"
-                             "  }\n"));
+  EXPECT_TRUE(Contains(dot,
+                       "subgraph cluster_1 {\n"
+                       "    sortv=1; label=\"bubble 1: 1 interior sector, 2 entrances (seed 1)\";\n"
+                       "    b1_1 [label=\"1\", shape=doublecircle, fillcolor=\"#f6b26b\"];\n"
+                       "    b1_2 [label=\"2\", shape=doublecircle, fillcolor=\"#f6b26b\"];\n"
+                       "    b1_3 [label=\"3\"];\n"
+                       "  }\n"));
   for (int outside : {4, 6, 7}) {
     EXPECT_TRUE(Contains(dot, "  b1_" + std::to_string(outside) + " [label=\"" +
-                               std::to_string(outside) + "\", style=dashed"));
+                                  std::to_string(outside) + "\", style=dashed"));
   }
   EXPECT_FALSE(Contains(dot, "b1_5"));
 
@@ -75,9 +85,10 @@ TEST_F(DotGraphTest, InOneWayEntryModeOnlyTwoWayWarpsFromOutsideMakeEntrances) {
 
 TEST_F(DotGraphTest, BubblesSharingSectorsEachGetTheirOwnNodes) {
   const std::string dot = formatDot({{1, 1, {1, 2, 3}, {}}, {2, 2, {2, 3, 1}, {}}}, map_, false);
-  EXPECT_TRUE(Contains(dot, "subgraph cluster_2 {\n"
-                             "    sortv=2; label=\"bubble 2: 2 interior sectors, 1 entrance (seed 2)\";\n"
-                             "    b2_2 [label=\"2\", shape=doublecircle"));
+  EXPECT_TRUE(Contains(dot,
+                       "subgraph cluster_2 {\n"
+                       "    sortv=2; label=\"bubble 2: 2 interior sectors, 1 entrance (seed 2)\";\n"
+                       "    b2_2 [label=\"2\", shape=doublecircle"));
   EXPECT_TRUE(Contains(dot, "  b2_2 -> b2_3 [dir=none];\n"));
   EXPECT_EQ(occurrences(dot, " -> b"), 12u);
 }
@@ -88,10 +99,10 @@ TEST_F(DotGraphTest, AKeyAndAGridOfAboutTheSquareRootOfTheBubbles) {
   EXPECT_TRUE(Contains(one, "width=0.55, fixedsize=true"));
   EXPECT_TRUE(Contains(one, "packmode=\"array_tu2\""));
   EXPECT_TRUE(Contains(one, "subgraph cluster_legend {"));
-  for (const char* entry : {"label=\"entrance\", shape=doublecircle", "label=\"interior\"",
-                            "label=\"outside\", style=dashed", "a line is a two-way warp",
-                            "an arrow a one-way warp", "key_entrance -> key_interior [dir=none]",
-                            "key_interior -> key_outside;"}) {
+  for (const char* entry :
+       {"label=\"entrance\", shape=doublecircle", "label=\"interior\"",
+        "label=\"outside\", style=dashed", "a line is a two-way warp", "an arrow a one-way warp",
+        "key_entrance -> key_interior [dir=none]", "key_interior -> key_outside;"}) {
     EXPECT_TRUE(Contains(one, entry));
   }
   // The key and eleven bubbles: four columns.

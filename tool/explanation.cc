@@ -42,8 +42,9 @@ std::string fileOf(char letter, const std::vector<std::string>& switches) {
 std::string origin(char letter, const FailedRun& run) {
   const std::optional<std::string> entry = switchFor(letter, run.switches);
   if (letter == 'n') {
-    const uint16_t fromSwitches =
-        entry ? static_cast<uint16_t>(parseDecimalInteger(entry->substr(2))) : kDefaults.totalSectors;
+    const uint16_t fromSwitches = entry
+                                      ? static_cast<uint16_t>(parseDecimalInteger(entry->substr(2)))
+                                      : kDefaults.totalSectors;
     // A sector file's header replaces the count in force.
     if (run.settings.totalSectors != fromSwitches) {
       const std::optional<std::string> store = switchFor('b', run.switches);
@@ -59,17 +60,17 @@ std::string origin(char letter, const FailedRun& run) {
 }
 
 std::string setting(char letter, uint32_t value, const FailedRun& run) {
-  return "-" + std::string(1, letter) + " is " + std::to_string(value) + " (" + origin(letter, run) +
-         ")";
+  return "-" + std::string(1, letter) + " is " + std::to_string(value) + " (" +
+         origin(letter, run) + ")";
 }
 
 std::string bubbleCheck(int32_t code, const FailedRun& run) {
   const SearchSettings& s = run.settings;
   if (code == kInvalidMaxEntrances) {
     const int32_t room = int32_t{s.maxSectors} - int32_t{s.minSectors};
-    return "the bubble check needs -e to be at most -x minus -m: " + setting('e', s.maxEntrances, run) +
-           ", " + setting('x', s.maxSectors, run) + " and " + setting('m', s.minSectors, run) +
-           ", which leave " + std::to_string(room);
+    return "the bubble check needs -e to be at most -x minus -m: " +
+           setting('e', s.maxEntrances, run) + ", " + setting('x', s.maxSectors, run) + " and " +
+           setting('m', s.minSectors, run) + ", which leave " + std::to_string(room);
   }
   if (code == kInvalidMinSectors && s.minSectors < 2) {
     return "the bubble check needs -m to be at least 2: " + setting('m', s.minSectors, run);
@@ -115,12 +116,12 @@ std::string headerProblem(const std::string& path) {
   if (!std::equal(kBinaryMagic.begin(), kBinaryMagic.end(), header.begin())) {
     return "it does not begin with the bytes 12 34 DE AD FA CE 43 21 of a binary sector file";
   }
-  const unsigned version =
-      header[kBinaryVersionOffset] * 256u + header[kBinaryVersionOffset + 1];
+  const unsigned version = header[kBinaryVersionOffset] * 256u + header[kBinaryVersionOffset + 1];
   if (version < kBinaryVersion) return "its version is " + std::to_string(version) + ", below 14";
   const uint16_t count = getLittleEndian16(&header[kBinarySectorCountOffset]);
   if (count < kMinFileSectors) {
-    return "its header gives " + std::to_string(count) + " sectors, fewer than the 100 of a valid file";
+    return "its header gives " + std::to_string(count) +
+           " sectors, fewer than the 100 of a valid file";
   }
   return {};
 }

@@ -31,10 +31,10 @@ TEST(ExplanationTest, TheBubbleCheckNamesTheSettingsItComparedAndWhereTheyCameFr
   SearchSettings equal;
   equal.minSectors = 6;
   equal.maxSectors = 6;
-  EXPECT_EQ(explainFailure("ERROR: Invalid maximum number of entrances: 1",
-                           runOf({"-m6", "-x6"}, equal)),
-            "the bubble check needs -e to be at most -x minus -m: -e is 1 (the default), -x is 6 "
-            "(given as -x6) and -m is 6 (given as -m6), which leave 0");
+  EXPECT_EQ(
+      explainFailure("ERROR: Invalid maximum number of entrances: 1", runOf({"-m6", "-x6"}, equal)),
+      "the bubble check needs -e to be at most -x minus -m: -e is 1 (the default), -x is 6 "
+      "(given as -x6) and -m is 6 (given as -m6), which leave 0");
 
   SearchSettings one;
   one.minSectors = 1;
@@ -53,7 +53,8 @@ TEST(ExplanationTest, TheBubbleCheckNamesTheSettingsItComparedAndWhereTheyCameFr
 TEST(ExplanationTest, AValueAsTypedNeedsNoExplanation) {
   SearchSettings zero;
   zero.maxSectors = 0;
-  EXPECT_EQ(explainFailure("ERROR: Invalid maximum number of sectors: 0", runOf({"-x0"}, zero)), "");
+  EXPECT_EQ(explainFailure("ERROR: Invalid maximum number of sectors: 0", runOf({"-x0"}, zero)),
+            "");
   EXPECT_EQ(explainFailure("ERROR: Duplicate option: -m7", runOf({"-m6", "-m7"}, {})), "");
 }
 
@@ -81,12 +82,14 @@ TEST_F(FileExplanationTest, FilesThatCannotBeOpenedGetTheSystemsReason) {
             "the plot data file of -w" + missing + " cannot be opened: No such file or directory");
   EXPECT_EQ(explainFailure("ERROR: Unknown Bubble Finder Error", runOf({"-w" + dir_.string()}, {})),
             "the plot data file of -w" + dir_.string() + " cannot be opened: it is a folder");
-  EXPECT_EQ(explainFailure("ERROR: Bad sector data filename: " + missing, runOf({"-c" + missing}, {})),
-            "the sector data file of -c" + missing + " cannot be opened: No such file or directory");
+  EXPECT_EQ(
+      explainFailure("ERROR: Bad sector data filename: " + missing, runOf({"-c" + missing}, {})),
+      "the sector data file of -c" + missing + " cannot be opened: No such file or directory");
   // "/c" and a path that lost its first letter to the switch.
-  EXPECT_EQ(explainFailure("ERROR: Bad sector data filename: ode/map.bsf", runOf({"/code/map.bsf"}, {})),
-            "the sector data file of /code/map.bsf cannot be opened: No such file or directory; if "
-            "/code/map.bsf is a path, write -c/code/map.bsf");
+  EXPECT_EQ(
+      explainFailure("ERROR: Bad sector data filename: ode/map.bsf", runOf({"/code/map.bsf"}, {})),
+      "the sector data file of /code/map.bsf cannot be opened: No such file or directory; if "
+      "/code/map.bsf is a path, write -c/code/map.bsf");
 }
 
 TEST_F(FileExplanationTest, AnInvalidSectorFileSaysWhatIsWrongWithItsHeader) {
@@ -95,8 +98,10 @@ TEST_F(FileExplanationTest, AnInvalidSectorFileSaysWhatIsWrongWithItsHeader) {
     std::string problem;
   } cases[] = {
       {"short", "it holds 5 bytes, fewer than the 16 of a header"},
-      {std::string(16, 'x'), "it does not begin with the bytes 12 34 DE AD FA CE 43 21 of a binary sector file"},
-      {std::string("\x12\x34\xDE\xAD\xFA\xCE\x43\x21\0\0\0\0\0\x0D\xE8\x03", 16), "its version is 13, below 14"},
+      {std::string(16, 'x'),
+       "it does not begin with the bytes 12 34 DE AD FA CE 43 21 of a binary sector file"},
+      {std::string("\x12\x34\xDE\xAD\xFA\xCE\x43\x21\0\0\0\0\0\x0D\xE8\x03", 16),
+       "its version is 13, below 14"},
       {std::string("\x12\x34\xDE\xAD\xFA\xCE\x43\x21\0\0\0\0\0\x0E\x63\x00", 16),
        "its header gives 99 sectors, fewer than the 100 of a valid file"},
   };
@@ -115,7 +120,8 @@ TEST_F(FileExplanationTest, StoreAndSectorFileOfDifferentSizes) {
   for (const auto& [path, count] : {std::pair{store, 100}, std::pair{other, 200}}) {
     const BinaryHeader header = encodeBinaryHeader(static_cast<uint16_t>(count));
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+        .write(reinterpret_cast<const char*>(header.data()),
+               static_cast<std::streamsize>(header.size()));
   }
   SearchSettings settings;
   settings.totalSectors = 100;

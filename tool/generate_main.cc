@@ -25,8 +25,7 @@ constexpr const char* kUsage =
 constexpr int kUsageError = 2;
 
 int usageError(const std::string& problem) {
-  std::fprintf(stderr, "bubble-finder-gen: %s\nTry 'bubble-finder-gen --help'.\n",
-               problem.c_str());
+  std::fprintf(stderr, "bubble-finder-gen: %s\nTry 'bubble-finder-gen --help'.\n", problem.c_str());
   return kUsageError;
 }
 

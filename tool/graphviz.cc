@@ -134,8 +134,9 @@ std::string renderWithDot(std::string_view dotText, const std::string& format,
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return "dot failed" + (WIFEXITED(status) ? " with exit status " + std::to_string(WEXITSTATUS(status))
-                                             : std::string(" on a signal"));
+    return "dot failed" + (WIFEXITED(status)
+                               ? " with exit status " + std::to_string(WEXITSTATUS(status))
+                               : std::string(" on a signal"));
   }
   if (!sent) return "dot stopped reading its input";
   return {};

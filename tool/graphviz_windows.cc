@@ -79,8 +79,8 @@ std::string renderWithDot(std::string_view dotText, const std::string& format,
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
   std::fflush(stdout);
-  if (!CreateProcessA(dot.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!CreateProcessA(dot.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     return lastError("cannot start dot");
   }
   Handle child, thread;

@@ -230,8 +230,7 @@ class MapBuilder : private WarpTable {
         plan.size = drawSize();
       }
       plan.oneWayExit = random_.percent(10);
-      const uint32_t least =
-          hasSeveralEntrances(plan.kind) ? kMinMultiEntrancePocket : kMinPocket;
+      const uint32_t least = hasSeveralEntrances(plan.kind) ? kMinMultiEntrancePocket : kMinPocket;
       plan.size = std::max(plan.size, least);
       const uint32_t left = all - pocketSlots_;
       if (plan.size > left) {
@@ -301,8 +300,7 @@ class MapBuilder : private WarpTable {
       const uint32_t x = cell % width_;
       const std::array<std::optional<uint32_t>, 4> neighbours = {
           x + 1 < width_ ? std::optional(cell + 1) : std::nullopt,
-          x > 0 ? std::optional(cell + width_ - 1) : std::nullopt,
-          std::optional(cell + width_),
+          x > 0 ? std::optional(cell + width_ - 1) : std::nullopt, std::optional(cell + width_),
           x + 1 < width_ ? std::optional(cell + width_ + 1) : std::nullopt};
       for (const std::optional<uint32_t>& other : neighbours) {
         if (other && isOpen(*other)) edges.emplace_back(cell, *other);
@@ -487,10 +485,12 @@ class MapBuilder : private WarpTable {
   // A random tree on slots first..first+size-1, partly chain-like as the
   // tunnels of a real universe are, with a loop for about every sixth slot.
   void growTree(uint32_t first, uint32_t size) {
-    auto cap = [first](uint32_t slot) { return slot == first ? kInteriorLinkCap - 1 : kInteriorLinkCap; };
+    auto cap = [first](uint32_t slot) {
+      return slot == first ? kInteriorLinkCap - 1 : kInteriorLinkCap;
+    };
     for (uint32_t j = 1; j < size; ++j) {
-      uint32_t parent = random_.percent(55) ? j - 1 - random_.below(std::min(j, 2u))
-                                             : random_.below(j);
+      uint32_t parent =
+          random_.percent(55) ? j - 1 - random_.below(std::min(j, 2u)) : random_.below(j);
       if (count(first + parent) >= cap(first + parent)) parent = j - 1;
       addTwoWay(first + parent, first + j);
     }

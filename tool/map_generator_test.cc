@@ -171,8 +171,8 @@ TEST(MapGeneratorTest, FileAndHostRecordsHoldTheGeneratedWarps) {
 }
 
 TEST(MapGeneratorTest, WritingToAMissingDirectoryFails) {
-  EXPECT_FALSE(writeBinarySectorFile(temporaryPath("no/such/dir/map.bsf"),
-                                     generateMap({.sectors = 100})));
+  EXPECT_FALSE(
+      writeBinarySectorFile(temporaryPath("no/such/dir/map.bsf"), generateMap({.sectors = 100})));
 }
 
 // Entrance count of one bubble of the result text: "N:S1:S1:..." has one
@@ -197,8 +197,8 @@ TEST(MapGeneratorTest, EverySettingFindsBubblesOnAGeneratedMap) {
     std::vector<const char*> switches;
     size_t mostEntrances;
   } cases[] = {
-      {{}, 1},     {{"-e2"}, 2}, {{"-e3"}, 3},         {{"-e3", "-z2.5"}, 3},
-      {{"-t"}, 1}, {{"-f"}, 1},  {{"-a"}, 1},          {{"-g", "-e3"}, 3},
+      {{}, 1},     {{"-e2"}, 2}, {{"-e3"}, 3}, {{"-e3", "-z2.5"}, 3},
+      {{"-t"}, 1}, {{"-f"}, 1},  {{"-a"}, 1},  {{"-g", "-e3"}, 3},
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv = {"bubble-finder", "-n1000", "-r1000000"};

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "base/settings.h"
 #include "bubbles/bubble.h"
 #include "bubbles/bubble_list.h"
-#include "base/settings.h"
 #include "platform/console.h"
 #include "sectors/sector_map.h"
 

@@ -79,7 +79,8 @@ TEST(ParallelSearchTest, FindsWhatTheSearchOnOneThreadFinds) {
          s.maxEntrances = 3;
          s.maxBubbles = 40;
        }},
-      {"one bubble and a full list", MapKind::universe, [](SearchSettings& s) { s.maxBubbles = 1; }},
+      {"one bubble and a full list", MapKind::universe,
+       [](SearchSettings& s) { s.maxBubbles = 1; }},
       {"roads -e2 -x500", MapKind::roads,
        [](SearchSettings& s) {
          s.maxEntrances = 2;

@@ -21,11 +21,11 @@ std::string withSeparators(uint64_t number) {
 
 std::string ResultView::stopLine() const {
   if (outcome.complete()) return {};
-  const std::string cause =
-      outcome.stoppedBy == StopCause::kKey
-          ? "the space bar was pressed"
-          : "the list of found bubbles was full at " + withSeparators(settings.maxBubbles) +
-                " (raise -r to keep more)";
+  const std::string cause = outcome.stoppedBy == StopCause::kKey
+                                ? "the space bar was pressed"
+                                : "the list of found bubbles was full at " +
+                                      withSeparators(settings.maxBubbles) +
+                                      " (raise -r to keep more)";
   return "the search stopped at seed " + withSeparators(outcome.lastSeed) + " of " +
          withSeparators(outcome.seeds) + ": " + cause + "; the result is not complete";
 }
@@ -44,8 +44,9 @@ Choice chooseBubbles(const std::vector<FoundBubble>& all, const ToolOptions& opt
     return choice;
   }
   for (const FoundBubble& bubble : all) {
-    const bool holds = options.sector == 0 || std::find(bubble.sectors.begin(), bubble.sectors.end(),
-                                                        options.sector) != bubble.sectors.end();
+    const bool holds = options.sector == 0 ||
+                       std::find(bubble.sectors.begin(), bubble.sectors.end(), options.sector) !=
+                           bubble.sectors.end();
     if (holds) choice.bubbles.push_back(bubble);
   }
   const size_t chosen = choice.bubbles.size();
@@ -56,11 +57,10 @@ Choice chooseBubbles(const std::vector<FoundBubble>& all, const ToolOptions& opt
     choice.shownLine = first + bubbles(total);
   } else {
     const std::string sector = "sector " + std::to_string(options.sector);
-    choice.shownLine =
-        limited ? first + "the " + withSeparators(chosen) + " of " + bubbles(total) +
-                      " that hold " + sector
-                : withSeparators(chosen) + " of " + bubbles(total) +
-                      (chosen == 1 ? " holds " : " hold ") + sector;
+    choice.shownLine = limited ? first + "the " + withSeparators(chosen) + " of " + bubbles(total) +
+                                     " that hold " + sector
+                               : withSeparators(chosen) + " of " + bubbles(total) +
+                                     (chosen == 1 ? " holds " : " hold ") + sector;
   }
   return choice;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "base/settings.h"
+#include "command_line.h"
 #include "result_text.h"
 #include "run_watch.h"
 

@@ -6,7 +6,8 @@ namespace bubblefinder::tools {
 namespace {
 
 std::vector<FoundBubble> fourBubbles() {
-  return {{1, 2, {1, 2, 3}, {}}, {2, 2, {4, 5, 6}, {}}, {3, 2, {6, 7, 8}, {}}, {4, 2, {6, 9, 10}, {}}};
+  return {
+      {1, 2, {1, 2, 3}, {}}, {2, 2, {4, 5, 6}, {}}, {3, 2, {6, 7, 8}, {}}, {4, 2, {6, 9, 10}, {}}};
 }
 
 TEST(ResultViewTest, TheOptionsChooseBubblesAndTheLineSaysWhichOfTheWhole) {

@@ -16,7 +16,6 @@ constexpr auto kRedrawEvery = 100ms;
 // that backs over the end of its line (14 characters).
 constexpr std::string_view kLoadingLine = "loading the map:              ";
 
-
 }  // namespace
 
 // The line is rewritten from its start, and blanks cover what is left of a
@@ -108,8 +107,8 @@ void RunWatch::seedReached(uint32_t seed, uint32_t seeds, size_t bubblesFound) {
   outcome_.lastSeed = seed;
   outcome_.seeds = seeds;
   if (!progress_.due()) return;
-  progress_.show("searching: seed " + withSeparators(seed) + " of " + withSeparators(seeds) +
-                 ", " + withSeparators(bubblesFound) +
+  progress_.show("searching: seed " + withSeparators(seed) + " of " + withSeparators(seeds) + ", " +
+                 withSeparators(bubblesFound) +
                  (bubblesFound == 1 ? " bubble found" : " bubbles found"));
 }
 

@@ -30,7 +30,7 @@ struct RunOutcome {
   uint32_t seeds = 0;     // the seeds of the map
   Seconds loading{0};     // from the start to the search, the tool's own loading included
   Seconds search{0};
-  Seconds filter{0};      // the filter and the result text
+  Seconds filter{0};  // the filter and the result text
 
   bool complete() const { return stoppedBy == StopCause::kNone; }
 };

@@ -120,8 +120,9 @@ TEST(RunWatchTest, ProgressShowsEachPhaseInPlaceAndIsClearedAtTheEnd) {
   }
   const std::string text = stream.text();
   // Each phase in place of the one before, blanks covering a longer one.
-  EXPECT_TRUE(text.starts_with("\rloading the map:              \rsearching: seed 0 of 40       "
-                               "\rsearching: seed 0 of 40"))
+  EXPECT_TRUE(
+      text.starts_with("\rloading the map:              \rsearching: seed 0 of 40       "
+                       "\rsearching: seed 0 of 40"))
       << text;
   EXPECT_NE(text.find("\rfiltering the found bubbles"), std::string::npos);
   EXPECT_EQ(visibleLine(text), "");

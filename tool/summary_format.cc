@@ -30,8 +30,9 @@ std::string histogram(const std::string& title, const std::vector<size_t>& value
   std::string out = title + "\n";
   for (const auto& [row, count] : counts) {
     const size_t from = *low + row * step;
-    const std::string range =
-        step == 1 ? std::to_string(from) : std::to_string(from) + "-" + std::to_string(from + step - 1);
+    const std::string range = step == 1
+                                  ? std::to_string(from)
+                                  : std::to_string(from) + "-" + std::to_string(from + step - 1);
     const size_t bar = std::max<size_t>(1, count * kBarWidth / most);
     out += padded(range, 11) + "  " + std::string(bar, '#') + " " + std::to_string(count) + "\n";
   }

@@ -9,17 +9,19 @@ namespace {
 
 TEST(SummaryFormatTest, CountsCoverageSearchTimesAndHistograms) {
   const std::string summary = formatSummary(twoBubbleView());
-  EXPECT_TRUE(summary.starts_with("bubbles:         2 of 6 bubbles hold sector 8\n"
-                                  "sectors covered: 8 of 1,000 (0.8%)\n"
-                                  "search:          complete, all 1,000 seeds\n"
-                                  "time:            loading 0.000 s, search 0.000 s, filter 0.000 s\n"))
+  EXPECT_TRUE(
+      summary.starts_with("bubbles:         2 of 6 bubbles hold sector 8\n"
+                          "sectors covered: 8 of 1,000 (0.8%)\n"
+                          "search:          complete, all 1,000 seeds\n"
+                          "time:            loading 0.000 s, search 0.000 s, filter 0.000 s\n"))
       << summary;
-  EXPECT_TRUE(summary.ends_with("interior sectors:\n"
-                                "          2  ############################## 1\n"
-                                "          3  ############################## 1\n"
-                                "entrances:\n"
-                                "          1  ############################## 1\n"
-                                "          2  ############################## 1\n"))
+  EXPECT_TRUE(
+      summary.ends_with("interior sectors:\n"
+                        "          2  ############################## 1\n"
+                        "          3  ############################## 1\n"
+                        "entrances:\n"
+                        "          1  ############################## 1\n"
+                        "          2  ############################## 1\n"))
       << summary;
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "command_line.h"
 #include "base/numbers.h"
+#include "command_line.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -62,8 +62,8 @@ size_t decimalEnd(std::string_view value) {
 
 // Whether the typed number, a whole one, is the one kept in `bits` bits.
 bool fits(const IntegerText& number, unsigned bits) {
-  const std::string_view digits = number.digits.substr(
-      std::min(number.digits.find_first_not_of('0'), number.digits.size()));
+  const std::string_view digits =
+      number.digits.substr(std::min(number.digits.find_first_not_of('0'), number.digits.size()));
   if (digits.empty()) return true;
   if (number.negative || digits.size() > 10) return false;
   uint64_t value = 0;
@@ -103,8 +103,7 @@ std::string multiplierWarning(std::string_view entry, std::string_view value) {
   const size_t end = decimalEnd(value);
   if (end >= value.size()) return {};
   std::array<char, 32> text{};
-  const auto written =
-      std::to_chars(text.data(), text.data() + text.size(), toFloat(number)).ptr;
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), toFloat(number)).ptr;
   return restIgnored(entry, value.substr(end), std::string_view(text.data(), written));
 }
 

@@ -44,13 +44,15 @@ std::string formatTable(const ResultView& view) {
   auto line = [&](const std::vector<std::string>& cells, const std::string& sectors) {
     std::string text;
     for (size_t c = 0; c < cells.size(); ++c) {
-      text += (c == listColumn ? leftAligned(cells[c], widths[c]) : rightAligned(cells[c], widths[c])) +
-              "  ";
+      text +=
+          (c == listColumn ? leftAligned(cells[c], widths[c]) : rightAligned(cells[c], widths[c])) +
+          "  ";
     }
     return text + sectors + "\n";
   };
   std::string table = line(headings, "sectors");
-  for (size_t i = 0; i < rows.size(); ++i) table += line(rows[i], joined(view.bubbles[i].sectors, ' '));
+  for (size_t i = 0; i < rows.size(); ++i)
+    table += line(rows[i], joined(view.bubbles[i].sectors, ' '));
   table += view.shownLine + "\n";
   if (const std::string stop = view.stopLine(); !stop.empty()) table += stop + "\n";
   return table;

@@ -43,8 +43,9 @@ class TerminalGuardTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(TerminalGuardTest, ASignalDuringTheSearchGivesTheTerminalBack) {
   const int signal = GetParam();
-  const fs::path dir = fs::path(::testing::TempDir()) /
-                       ("terminal-guard-" + std::to_string(getpid()) + "-" + std::to_string(signal));
+  const fs::path dir =
+      fs::path(::testing::TempDir()) /
+      ("terminal-guard-" + std::to_string(getpid()) + "-" + std::to_string(signal));
   fs::create_directories(dir);
   const std::string edges = writeLongChain(dir).string();
 
@@ -89,7 +90,8 @@ TEST_P(TerminalGuardTest, ASignalDuringTheSearchGivesTheTerminalBack) {
   fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(EndingSignals, TerminalGuardTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(EndingSignals, TerminalGuardTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& test) {
                            return std::string(sigabbrev_np(test.param));
                          });

@@ -126,13 +126,13 @@ extern "C" {
  * The arguments are taken as unsigned numbers; the result is an unsigned
  * long long (about 330 KB with the defaults).
  */
-#define BUBBLEFINDER_RESULT_TEXT_SIZE(maxBubbles, maxSectors, maxEntrances)      \
-  (2ULL + 6ULL * (unsigned long long)(maxBubbles) *                            \
+#define BUBBLEFINDER_RESULT_TEXT_SIZE(maxBubbles, maxSectors, maxEntrances) \
+  (2ULL + 6ULL * (unsigned long long)(maxBubbles) *                         \
               ((unsigned long long)(maxSectors) + (unsigned long long)(maxEntrances) + 2ULL))
-#define BUBBLEFINDER_RESULT_BUFFER_SIZE(maxBubbles, maxSectors, maxEntrances)       \
-  (BUBBLEFINDER_RESULT_TEXT_SIZE(maxBubbles, maxSectors, maxEntrances) >             \
-           BUBBLEFINDER_MESSAGE_BUFFER_SIZE                                          \
-       ? BUBBLEFINDER_RESULT_TEXT_SIZE(maxBubbles, maxSectors, maxEntrances)         \
+#define BUBBLEFINDER_RESULT_BUFFER_SIZE(maxBubbles, maxSectors, maxEntrances) \
+  (BUBBLEFINDER_RESULT_TEXT_SIZE(maxBubbles, maxSectors, maxEntrances) >      \
+           BUBBLEFINDER_MESSAGE_BUFFER_SIZE                                   \
+       ? BUBBLEFINDER_RESULT_TEXT_SIZE(maxBubbles, maxSectors, maxEntrances)  \
        : (unsigned long long)BUBBLEFINDER_MESSAGE_BUFFER_SIZE)
 
 /*
@@ -155,8 +155,7 @@ extern "C" {
  * - argc of 1 shows help; argc of 0 or below reads no switch and runs with
  *   the settings in force.
  */
-BUBBLEFINDER_EXPORT void findPELKOBubbles(int argc, char **argv,
-                                          const void *hostSectors,
+BUBBLEFINDER_EXPORT void findPELKOBubbles(int argc, char **argv, const void *hostSectors,
                                           char *resultBuffer);
 
 #ifdef __cplusplus

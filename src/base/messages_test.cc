@@ -19,24 +19,23 @@ TEST_P(OptionErrorTest, BuildsTheTextOfItsCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, OptionErrorTest,
-    ::testing::Values(
-        OptionCase{0, "ignored", "ERROR: Help Shown"},
-        OptionCase{1, "0", "ERROR: Invalid minimum number of sectors: 0"},
-        OptionCase{2, "", "ERROR: Invalid maximum number of sectors: "},
-        OptionCase{3, "a%sb%d.bin", "ERROR: Bad sector data filename: a%sb%d.bin"},
-        OptionCase{4, "r", "ERROR: Bad report filename: r"},
-        OptionCase{5, "65536", "ERROR: Invalid number of sectors: 65536"},
-        OptionCase{6, "", "ERROR: Invalid parameter: "},
-        OptionCase{7, "51", "ERROR: Invalid maximum number of entrances: 51"},
-        OptionCase{8, "x", "ERROR: Unknown Bubble Finder Error"},
-        OptionCase{9, "x", "ERROR: Unknown Bubble Finder Error"},
-        OptionCase{10, "1.5", "ERROR: Invalid entrance multiplier: 1.5"},
-        OptionCase{11, "x", "ERROR: Unknown Bubble Finder Error"},
-        OptionCase{12, "x", "ERROR: No sector data file provided"},
-        OptionCase{13, "/M6", "ERROR: Duplicate option: /M6"},
-        OptionCase{14, "0", "ERROR: Invalid maximum number of bubbles: 0"},
-        OptionCase{15, "x", "ERROR: Unknown Bubble Finder Error"},
-        OptionCase{-1, "x", "ERROR: Unknown Bubble Finder Error"}));
+    ::testing::Values(OptionCase{0, "ignored", "ERROR: Help Shown"},
+                      OptionCase{1, "0", "ERROR: Invalid minimum number of sectors: 0"},
+                      OptionCase{2, "", "ERROR: Invalid maximum number of sectors: "},
+                      OptionCase{3, "a%sb%d.bin", "ERROR: Bad sector data filename: a%sb%d.bin"},
+                      OptionCase{4, "r", "ERROR: Bad report filename: r"},
+                      OptionCase{5, "65536", "ERROR: Invalid number of sectors: 65536"},
+                      OptionCase{6, "", "ERROR: Invalid parameter: "},
+                      OptionCase{7, "51", "ERROR: Invalid maximum number of entrances: 51"},
+                      OptionCase{8, "x", "ERROR: Unknown Bubble Finder Error"},
+                      OptionCase{9, "x", "ERROR: Unknown Bubble Finder Error"},
+                      OptionCase{10, "1.5", "ERROR: Invalid entrance multiplier: 1.5"},
+                      OptionCase{11, "x", "ERROR: Unknown Bubble Finder Error"},
+                      OptionCase{12, "x", "ERROR: No sector data file provided"},
+                      OptionCase{13, "/M6", "ERROR: Duplicate option: /M6"},
+                      OptionCase{14, "0", "ERROR: Invalid maximum number of bubbles: 0"},
+                      OptionCase{15, "x", "ERROR: Unknown Bubble Finder Error"},
+                      OptionCase{-1, "x", "ERROR: Unknown Bubble Finder Error"}));
 
 TEST(BadSectorErrorTest, CodesAndDefault) {
   EXPECT_EQ(BadSectorError(100, 1000), "ERROR: Unspecified Bad Sector Error");

@@ -45,7 +45,8 @@ bool Bubble::addSector(uint16_t sector) {
 bool Bubble::addEntrance(uint16_t sector) {
   if (sector == 0) return true;
   if (entranceCount_ + 1 > limits_->maxEntranceCount) return false;
-  if (entranceCount_ == entranceRoom_) makeRoom(sectorRoom_, std::max<size_t>(1, 2 * entranceRoom_));
+  if (entranceCount_ == entranceRoom_)
+    makeRoom(sectorRoom_, std::max<size_t>(1, 2 * entranceRoom_));
   lists_[sectorRoom_ + entranceCount_++] = sector;
   return true;
 }

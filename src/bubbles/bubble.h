@@ -83,9 +83,7 @@ class Bubble {
   ~Bubble() = default;
 
   const BubbleLimits& limits() const { return *limits_; }
-  BubbleView view() const {
-    return {sectors(), entrances(), oneWayExitCount_, outsideEntry_};
-  }
+  BubbleView view() const { return {sectors(), entrances(), oneWayExitCount_, outsideEntry_}; }
   // See BubbleView.
   bool sameCountsAs(const Bubble& other) const { return view().sameCountsAs(other.view()); }
   void appendText(std::string& out) const { view().appendText(out); }

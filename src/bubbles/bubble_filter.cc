@@ -58,9 +58,9 @@ class Runs {
   size_t entranceCount(size_t i) const { return entranceCount_[i]; }
   // The first bubble of the run with at least `sectors` sectors, or end().
   uint32_t firstWithAtLeast(uint32_t run, size_t sectors) const {
-    const auto at = std::partition_point(sectorCount_.begin() + begin(run),
-                                         sectorCount_.begin() + end(run),
-                                         [sectors](uint32_t count) { return count < sectors; });
+    const auto at =
+        std::partition_point(sectorCount_.begin() + begin(run), sectorCount_.begin() + end(run),
+                             [sectors](uint32_t count) { return count < sectors; });
     return static_cast<uint32_t>(at - sectorCount_.begin());
   }
   // The most sectors of a bubble of the run from `from` on with at most
@@ -99,7 +99,9 @@ class Runs {
   std::vector<Summary> summaries_;
 };
 
-uint64_t mixed(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+uint64_t mixed(uint64_t h, uint64_t v) {
+  return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
 
 // For every bubble, a hash of everything that equals() compares. The sectors
 // of a run are hashed once, as prefixes of its last bubble's.
@@ -144,8 +146,7 @@ std::vector<bool> equalLater(const BubbleList& items, const Runs& runs) {
 }
 
 // Drops every bubble that another bubble of its own run covers.
-void dropCoveredInRuns(const BubbleList& items, const Runs& runs,
-                       std::vector<bool>& dropped) {
+void dropCoveredInRuns(const BubbleList& items, const Runs& runs, std::vector<bool>& dropped) {
   for (uint32_t run = 0; run < runs.count(); ++run) {
     for (uint32_t group = runs.begin(run); group < runs.end(run);) {
       // The bubbles of one length: the same sectors.
@@ -156,8 +157,8 @@ void dropCoveredInRuns(const BubbleList& items, const Runs& runs,
         const size_t entrances = items[a].entranceCount();
         bool covered = runs.fewEnoughFrom(run, longer, entrances);
         for (uint32_t b = group; b < longer && !covered; ++b) {
-          covered = b != a && items[b].entranceCount() <= entrances &&
-                    !items[a].sameCountsAs(items[b]);
+          covered =
+              b != a && items[b].entranceCount() <= entrances && !items[a].sameCountsAs(items[b]);
         }
         if (covered) dropped[a] = true;
       }

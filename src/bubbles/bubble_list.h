@@ -39,8 +39,8 @@ class BubbleList {
   bool append(const Bubble& bubble);
   BubbleView operator[](size_t i) const {
     const Entry& e = entries_[i];
-    return {{e.sectors, e.sectorCount}, {e.entrances, e.entranceCount}, e.oneWayExits,
-            e.outsideEntry};
+    return {
+        {e.sectors, e.sectorCount}, {e.entrances, e.entranceCount}, e.oneWayExits, e.outsideEntry};
   }
 
   // Appends to `filtered` a copy of every bubble that no other bubble of this
@@ -71,7 +71,9 @@ class BubbleList {
     // Whether `count` more numbers fit right after the last ones taken.
     bool fits(size_t count) const { return count <= room_ - used_; }
     // Where the next numbers taken would go, if they fit.
-    const uint16_t* next() const { return blocks_.empty() ? nullptr : blocks_.back().get() + used_; }
+    const uint16_t* next() const {
+      return blocks_.empty() ? nullptr : blocks_.back().get() + used_;
+    }
 
    private:
     std::vector<std::unique_ptr<uint16_t[]>> blocks_;

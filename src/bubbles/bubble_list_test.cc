@@ -58,17 +58,23 @@ TEST(BubbleListTest, FilterKeepsOnlyWhatNothingElseMakesRedundant) {
   const FilterCase cases[] = {
       {"empty", {}, {}},
       {"one bubble", bubbles({&a}), {"2:1:1:2:3;"}},
-      {"of equal bubbles the last survives, in its own place", bubbles({&a, &b, &a}),
+      {"of equal bubbles the last survives, in its own place",
+       bubbles({&a, &b, &a}),
        {"2:4:4:5:6;", "2:1:1:2:3;"}},
-      {"a covered bubble is dropped, before or after its cover", bubbles({&a, &big, &a}),
+      {"a covered bubble is dropped, before or after its cover",
+       bubbles({&a, &big, &a}),
        {"3:1:1:2:3:7;"}},
-      {"a cover with more entrances drops nothing", bubbles({&a, &bigTwoEntrances}),
+      {"a cover with more entrances drops nothing",
+       bubbles({&a, &bigTwoEntrances}),
        {"2:1:1:2:3;", "2:1:2:3:7;"}},
       {"same sectors: the one with fewer entrances survives",
-       bubbles({&a, &sameTwoEntrances}), {"2:1:1:2:3;"}},
+       bubbles({&a, &sameTwoEntrances}),
+       {"2:1:1:2:3;"}},
       {"same sectors in another order cover each other: both go",
-       bubbles({&a, &reordered, &b}), {"2:4:4:5:6;"}},
-      {"two equal bubbles and their cover: only the cover", bubbles({&a, &a, &big}),
+       bubbles({&a, &reordered, &b}),
+       {"2:4:4:5:6;"}},
+      {"two equal bubbles and their cover: only the cover",
+       bubbles({&a, &a, &big}),
        {"3:1:1:2:3:7;"}},
   };
   for (const FilterCase& c : cases) {
@@ -100,7 +106,8 @@ TEST(BubbleListTest, NestedBubblesShareTheirSectors) {
   BubbleList list(10000);
   const std::vector<uint16_t> growth = {5, 6, 7, 8, 9, 10};
   const std::vector<uint16_t> entrances = {5, 9, 10};
-  ASSERT_TRUE(list.append(kLimits, std::span(growth).first(4), std::span(entrances).first(1), 2, 0));
+  ASSERT_TRUE(
+      list.append(kLimits, std::span(growth).first(4), std::span(entrances).first(1), 2, 0));
   ASSERT_TRUE(list.append(kLimits, growth, entrances, 3, 1));
   ASSERT_TRUE(list.append(kLimits, std::span(growth).first(5), entrances, 0, 0));
   EXPECT_EQ(list[1].sectors().data(), list[0].sectors().data());

@@ -2,8 +2,8 @@
 
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 
 #include "base/messages.h"
 #include "base/status.h"
@@ -130,10 +130,9 @@ Status BubbleFinder::loadMap(Call& call, const void* hostSectors) {
   };
   if (Status s = loadAndClose(call.binaryFile, readSectorFile); !s.ok()) return s;
   if (Status s = loadAndClose(call.sectorDataFile, readSectorFile); !s.ok()) return s;
-  if (Status s = loadAndClose(call.plotDataFile,
-                              [&](std::FILE* file) {
-                                return readPlotData(map_, file, totalSectors, *console_);
-                              });
+  if (Status s = loadAndClose(
+          call.plotDataFile,
+          [&](std::FILE* file) { return readPlotData(map_, file, totalSectors, *console_); });
       !s.ok()) {
     return s;
   }

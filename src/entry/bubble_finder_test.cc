@@ -78,9 +78,9 @@ TEST_F(BubbleFinderTest, SettingsPersistFromCallToCall) {
   EXPECT_EQ(finder_.settings().minSectors, 8);
   // Flags take no value that could switch them off, and stay on.
   const SearchSettings& s = finder_.settings();
-  EXPECT_EQ(std::tuple(s.singleNeighbourMode, s.exploredOnly, s.oneWayEntryMode,
-                       s.preallocationMode),
-            std::tuple(1, 1, 1, 1));
+  EXPECT_EQ(
+      std::tuple(s.singleNeighbourMode, s.exploredOnly, s.oneWayEntryMode, s.preallocationMode),
+      std::tuple(1, 1, 1, 1));
   // The seen marks belong to one call: "-m" may be given again.
   EXPECT_EQ(run({"-m9", "-u"}), " ");
   EXPECT_EQ(finder_.settings().minSectors, 9);
@@ -115,9 +115,7 @@ TEST_F(BubbleFinderTest, EveryRunLoadsTheHostRecordsIntoAnEmptiedMap) {
   EXPECT_EQ(finder_.map().sector(1).inCount(), 0u);
 }
 
-TEST_F(BubbleFinderTest, EmptyFileNamesUseNoFile) {
-  EXPECT_EQ(run({"-c", "-w", "-b", "-u"}), " ");
-}
+TEST_F(BubbleFinderTest, EmptyFileNamesUseNoFile) { EXPECT_EQ(run({"-c", "-w", "-b", "-u"}), " "); }
 
 // The bubble lists grow as bubbles arrive, so a huge maximum costs nothing.
 TEST_F(BubbleFinderTest, AHugeMaximumOfBubblesIsNoFailure) {

@@ -192,8 +192,7 @@ TEST_F(RunFilesTest, PlotDataLineEndsReadAlikeOnEveryPlatform) {
   const Case cases[] = {
       {"LF", "FM 1\nTO 3\n1 > (2)\n3\n", " "},
       {"CR LF", "FM 1\r\nTO 3\r\n1 > (2)\r\n3\r\n", " "},
-      {"CR CR LF", "FM 1\r\r\nTO 3\r\r\n1 > (2)\r\r\n3\r\r\n",
-       "ERROR: Malformed plot data"},
+      {"CR CR LF", "FM 1\r\r\nTO 3\r\r\n1 > (2)\r\r\n3\r\r\n", "ERROR: Malformed plot data"},
       {"Ctrl-Z", "\x1a\nFM 1\nTO 3\n1 > (2)\n3\n", " "},
   };
   // The course's warps 1 to 2 and 2 to 3, as the host would give them.

@@ -19,8 +19,7 @@ Kind classify(std::string_view name, Switch& which) {
   if (name.size() != 2 || (name[0] != '-' && name[0] != '/')) return Kind::unknown;
   switch (lowerAscii(name[1])) {
     case 'h':
-    case '?':
-      return Kind::help;
+    case '?': return Kind::help;
     case 't': which = Switch::t; return Kind::known;
     case 'u': which = Switch::u; return Kind::known;
     case 'a': which = Switch::a; return Kind::known;
@@ -37,8 +36,7 @@ Kind classify(std::string_view name, Switch& which) {
     case 'n': which = Switch::n; return Kind::known;
     case 'e': which = Switch::e; return Kind::known;
     case 'r': which = Switch::r; return Kind::known;
-    default:
-      return Kind::unknown;
+    default: return Kind::unknown;
   }
 }
 
@@ -48,8 +46,8 @@ std::optional<int32_t> rejectedIf(bool rejected, int32_t code) {
 
 // Stores the value of one switch and tests it. Returns the code of a
 // rejected value, nothing when the value passes.
-std::optional<int32_t> applyValue(Switch which, std::string_view value,
-                                  SearchSettings& settings, RunOptions& options) {
+std::optional<int32_t> applyValue(Switch which, std::string_view value, SearchSettings& settings,
+                                  RunOptions& options) {
   switch (which) {
     case Switch::t: settings.singleNeighbourMode = 1; return std::nullopt;
     case Switch::u: options.searchEnabled = false; return std::nullopt;
@@ -57,8 +55,7 @@ std::optional<int32_t> applyValue(Switch which, std::string_view value,
     case Switch::f: settings.oneWayEntryMode = 1; return std::nullopt;
     case Switch::g: settings.preallocationMode = 1; return std::nullopt;
     case Switch::s:
-    case Switch::o:
-      return std::nullopt;
+    case Switch::o: return std::nullopt;
     case Switch::b: options.binarySectorFile.assign(value); return std::nullopt;
     case Switch::c: options.sectorDataFile.assign(value); return std::nullopt;
     case Switch::w: options.plotDataFile.assign(value); return std::nullopt;
@@ -83,8 +80,7 @@ std::optional<int32_t> applyValue(Switch which, std::string_view value,
       settings.entranceMultiplier = toFloat(number);
       return rejectedIf(number < 2.0 || number > 1000.0, kInvalidEntranceMultiplier);
     }
-    case Switch::kCount:
-      break;
+    case Switch::kCount: break;
   }
   return std::nullopt;
 }
@@ -94,20 +90,17 @@ std::optional<int32_t> applyValue(Switch which, std::string_view value,
 Status applySwitches(int argc, const char* const* argv, SearchSettings& settings,
                      RunOptions& options) {
   for (int index = 1; index < argc; ++index) {
-    const std::string_view entry =
-        (argv != nullptr && argv[index] != nullptr) ? std::string_view(argv[index])
-                                                    : std::string_view();
+    const std::string_view entry = (argv != nullptr && argv[index] != nullptr)
+                                       ? std::string_view(argv[index])
+                                       : std::string_view();
     const std::string_view name = entry.substr(0, 2);
     const std::string_view value = entry.size() > 2 ? entry.substr(2) : std::string_view();
 
     Switch which = Switch::kCount;
     switch (classify(name, which)) {
-      case Kind::help:
-        return Status::failure(OptionError("", kHelpShown));
-      case Kind::unknown:
-        return Status::failure(OptionError(name, kInvalidParameter));
-      case Kind::known:
-        break;
+      case Kind::help: return Status::failure(OptionError("", kHelpShown));
+      case Kind::unknown: return Status::failure(OptionError(name, kInvalidParameter));
+      case Kind::known: break;
     }
     const auto mark = static_cast<size_t>(which);
     if (options.seen.test(mark)) return Status::failure(OptionError(entry, kDuplicateOption));

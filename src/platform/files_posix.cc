@@ -164,8 +164,8 @@ OpenedFile openExisting(const std::string& path, bool binary) {
 
 StoreLock::StoreLock(const std::string& storePath) {
   const std::optional<std::string> target = resolveLinks(storePath);
-  const int folder = openDescriptor(directoryOf(target ? *target : storePath).c_str(),
-                                    O_RDONLY | O_DIRECTORY);
+  const int folder =
+      openDescriptor(directoryOf(target ? *target : storePath).c_str(), O_RDONLY | O_DIRECTORY);
   if (folder < 0) return;
   handle_ = folder;
   int locked;
@@ -189,20 +189,21 @@ ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock) : l
   // Only a regular file is replaced, and only one that could be written in
   // place: a directory, a device, a pipe or a read-only file is refused just
   // as opening it for writing would refuse it.
-  if (exists && (!S_ISREG(old.st_mode) ||
-                 faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)) {
+  if (exists &&
+      (!S_ISREG(old.st_mode) || faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)) {
     return;
   }
   if (lock_ != nullptr && lock_->held()) removeLeftovers(target_);
   const std::string stem = directoryOf(target_) + "/" + temporaryStem(target_);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = stem + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
+    std::string candidate =
+        stem + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
     // Until it is complete the new version of an existing file is its owner's
     // alone; it gets the old file's mode when it takes the old file's place.
     // A new file gets the usual permissions, minus the umask, as creating the
     // file directly would have given it.
-    const int fd = openDescriptor(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL,
-                                  exists ? 0600 : 0666);
+    const int fd =
+        openDescriptor(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, exists ? 0600 : 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       // A folder that takes no new file leaves writing in place, for a file

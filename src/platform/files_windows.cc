@@ -259,7 +259,8 @@ ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock)
   if (folder.size() + 2 + kMaxTemporarySuffix >= kMaxPath) return;
   const std::wstring stem =
       L"." +
-      name.substr(0, std::min(kMaxTemporaryStem, kMaxPath - folder.size() - 2 - kMaxTemporarySuffix)) +
+      name.substr(0,
+                  std::min(kMaxTemporaryStem, kMaxPath - folder.size() - 2 - kMaxTemporarySuffix)) +
       L".";
   if (lock_ != nullptr && lock_->held()) removeLeftovers(folder, stem);
 
@@ -322,7 +323,8 @@ bool ReplacingFile::commit() {
     const std::optional<std::wstring> from = toWide(temporary_);
     const std::optional<std::wstring> to = toWide(target_);
     if (from && to &&
-        MoveFileExW(from->c_str(), to->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        MoveFileExW(from->c_str(), to->c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       temporary_.clear();
       return true;
     }

@@ -351,9 +351,9 @@ bool BubbleSearch::expandSectorInSteps(Place place, WorkList& list) {
   if (list.count + inCount > sizeLimit_) return false;
   // The sources that are targets of two-way warps have just been taken in.
   const std::span<const Place> sources =
-      s.spilled() ? graph_.otherInSources(place)
-                  : std::span(s.takenIn).subspan(s.twoWayOutCount(),
-                                                 s.takenInCount() - s.twoWayOutCount());
+      s.spilled()
+          ? graph_.otherInSources(place)
+          : std::span(s.takenIn).subspan(s.twoWayOutCount(), s.takenInCount() - s.twoWayOutCount());
   if (!oneWayEntryMode_) {
     for (const Place source : sources) {
       if (!list.takeIn(source, !graph_.dataOk(source))) return false;
@@ -374,8 +374,8 @@ std::vector<uint32_t> BubbleSearch::snapshotPositions() const {
   std::vector<uint32_t> from(std::max(sizeLimit_, size_t{maxEntrances_}) + 2, kNoSnapshot);
   if (maxEntrances_ <= 1) return from;
   auto passes = [this](size_t entrances, size_t p) {
-    const double weighted = static_cast<double>(entrances) *
-                            static_cast<double>(settings_.entranceMultiplier);
+    const double weighted =
+        static_cast<double>(entrances) * static_cast<double>(settings_.entranceMultiplier);
     return p + 1 > minSectors_ && weighted < static_cast<double>(p + 1);
   };
   for (size_t entrances = 1; entrances <= maxEntrances_; ++entrances) {
@@ -425,8 +425,8 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
   // A candidate that no inside neighbour could join has nothing to expand
   // and is never complete.
   if (sectorCount_ < 2) return true;
-  WorkList list{graph_.records().data(), places_.data(), sectorCount_, base_,
-                leaveAt_.data(), leaveAt, 0, 0};
+  WorkList list{
+      graph_.records().data(), places_.data(), sectorCount_, base_, leaveAt_.data(), leaveAt, 0, 0};
   const uint32_t* const snapshotFrom = snapshotFrom_.data();
   for (size_t position = 1; position < list.count; ++position) {
     if (list.count >= list.leaveAt) return true;

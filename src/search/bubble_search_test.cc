@@ -116,8 +116,7 @@ TEST(BubbleSearchTest, TheSizeTestCountsWarpsIntoTheCandidate) {
   full += ";";
   EXPECT_EQ(SearchRun(loadedMap(lastSectorHost(false)), SearchSettings{}).textsFromSeed(1),
             Texts{full});
-  EXPECT_EQ(SearchRun(loadedMap(lastSectorHost(true)), SearchSettings{}).textsFromSeed(1),
-            Texts{});
+  EXPECT_EQ(SearchRun(loadedMap(lastSectorHost(true)), SearchSettings{}).textsFromSeed(1), Texts{});
 }
 
 // Seed 1 with warps to 2, 3, 4, each linked back and to nothing else.
@@ -131,8 +130,7 @@ TEST(BubbleSearchTest, MaskModeTriesEverySplitInMaskOrder) {
   // Mask 1 puts warp 0 (to 2) outside; mask 5 puts 2 and 4 outside.
   // The seeds 2, 3 and 4 have one warp: no candidate.
   EXPECT_EQ(SearchRun(loadedMap(starHost(3)), withMinimum(1)).texts(),
-            (Texts{"2:1:1:3:4;", "2:1:1:2:4;", "1:1:1:4;", "2:1:1:2:3;", "1:1:1:3;",
-                   "1:1:1:2;"}));
+            (Texts{"2:1:1:3:4;", "2:1:1:2:4;", "1:1:1:4;", "2:1:1:2:3;", "1:1:1:3;", "1:1:1:2;"}));
 }
 
 TEST(BubbleSearchTest, SingleNeighbourModeTakesOneWarpInside) {
@@ -140,9 +138,9 @@ TEST(BubbleSearchTest, SingleNeighbourModeTakesOneWarpInside) {
   settings.singleNeighbourMode = 1;
   // Seed 2 has the one warp to 1, which goes inside with nothing outside;
   // expanding 1 takes in 3 and 4.
-  EXPECT_EQ(SearchRun(loadedMap(starHost(3)), settings).texts(),
-            (Texts{"1:1:1:2;", "1:1:1:3;", "1:1:1:4;", "3:2:2:1:3:4;", "3:3:3:1:2:4;",
-                   "3:4:4:1:2:3;"}));
+  EXPECT_EQ(
+      SearchRun(loadedMap(starHost(3)), settings).texts(),
+      (Texts{"1:1:1:2;", "1:1:1:3;", "1:1:1:4;", "3:2:2:1:3:4;", "3:3:3:1:2:4;", "3:4:4:1:2:3;"}));
 }
 
 TEST(BubbleSearchTest, InsideTargetsBeyondTheSizeLimitAbandonTheCandidate) {
@@ -174,8 +172,7 @@ TEST(BubbleSearchTest, AFullFoundListEndsTheSearch) {
   // Exactly three qualifying bubbles fill the list without a word.
   FakeConsole quiet;
   BubbleFinder exact(quiet);
-  EXPECT_EQ(runWith(exact, {"-m2", "-x3", "-r3"}, starHost(3)),
-            " 2:1:1:3:4;2:1:1:2:4;2:1:1:2:3;");
+  EXPECT_EQ(runWith(exact, {"-m2", "-x3", "-r3"}, starHost(3)), " 2:1:1:3:4;2:1:1:2:4;2:1:1:2:3;");
   EXPECT_EQ(quiet.output, "");
 }
 
@@ -280,16 +277,32 @@ TEST(BubbleSearchTest, OneWayWarpsOutOfAndIntoTheBubble) {
       {"no one-way warp", {}, false, {kPocket}, 0, 0},
       {"no one-way warp, one-way entries wanted", {}, true, {}, 0, 0},
       {"one-way out to an outside neighbour of the seed",
-       [](HostMap& h) { h.warp(13, 100); }, false, {kPocket}, 1, 0},
+       [](HostMap& h) { h.warp(13, 100); },
+       false,
+       {kPocket},
+       1,
+       0},
       {"two-way to an outside neighbour", [](HostMap& h) { h.link(13, 100); }, false, {}, 0, 0},
       // Expanding 13 takes 20 in; expanding 20 finds its warp one-way.
       {"one-way in from 20", [](HostMap& h) { h.warp(20, 13); }, false, {kWithTwenty}, 1, 0},
-      {"one-way in from 20, one-way entries wanted", [](HostMap& h) { h.warp(20, 13); }, true,
-       {kPocket}, 0, 1},
-      {"one-way in from an outside neighbour", [](HostMap& h) { h.warp(100, 13); }, false, {}, 0,
+      {"one-way in from 20, one-way entries wanted",
+       [](HostMap& h) { h.warp(20, 13); },
+       true,
+       {kPocket},
+       0,
+       1},
+      {"one-way in from an outside neighbour",
+       [](HostMap& h) { h.warp(100, 13); },
+       false,
+       {},
+       0,
        0},
       {"one-way in from an outside neighbour, one-way entries wanted",
-       [](HostMap& h) { h.warp(100, 13); }, true, {}, 0, 0},
+       [](HostMap& h) { h.warp(100, 13); },
+       true,
+       {},
+       0,
+       0},
   };
   for (const PocketCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -331,8 +344,8 @@ TEST(BubbleSearchTest, OneWayEntryModeAppliesToSnapshotsToo) {
 struct DataCase {
   const char* what;
   bool exploredOnly;
-  bool threeWarps;        // 3 warps one-way to 4
-  bool fourHasData;       // 4 warps on to 5
+  bool threeWarps;   // 3 warps one-way to 4
+  bool fourHasData;  // 4 warps on to 5
   uint8_t threeExplored;
   uint8_t fourExplored;
   bool found;

@@ -23,8 +23,8 @@ bool KeyCheck::readClock() {
     // The stride that would have taken a quarter of a millisecond at the pace
     // of the last one, at most twice the last.
     const uint64_t took = std::max<uint64_t>(now - lastReading_, 1);
-    stride_ = std::clamp<uint64_t>(stride_ * kClockInterval / took, 1,
-                                   std::min(2 * stride_, kMaxStride));
+    stride_ =
+        std::clamp<uint64_t>(stride_ * kClockInterval / took, 1, std::min(2 * stride_, kMaxStride));
   }
   lastReading_ = now;
   asksLeft_ = stride_;

@@ -73,7 +73,8 @@ void randomMap(SectorMap& map, uint16_t sectors, std::mt19937& rng) {
     const uint32_t warps = 1 + pick(3);
     for (uint32_t k = 0; k < warps; ++k) {
       const uint32_t span = pick(4) == 0 ? sectors : 8;
-      const auto to = static_cast<uint16_t>(1 + (s - 1 + pick(span) + sectors - span / 2) % sectors);
+      const auto to =
+          static_cast<uint16_t>(1 + (s - 1 + pick(span) + sectors - span / 2) % sectors);
       if (!map.addWarp(static_cast<uint16_t>(s), to)) continue;
       if (pick(5) != 0) (void)map.addWarp(to, static_cast<uint16_t>(s));
     }
@@ -138,13 +139,29 @@ std::vector<Settings> settingsTable() {
   };
   add("defaults", [](SearchSettings&) {});
   add("-e3", [](SearchSettings& s) { s.maxEntrances = 3; });
-  add("-e3 -z2.5", [](SearchSettings& s) { s.maxEntrances = 3; s.entranceMultiplier = 2.5f; });
-  add("-e5 -m2 -x12", [](SearchSettings& s) { s.maxEntrances = 5; s.minSectors = 2; s.maxSectors = 12; });
+  add("-e3 -z2.5", [](SearchSettings& s) {
+    s.maxEntrances = 3;
+    s.entranceMultiplier = 2.5f;
+  });
+  add("-e5 -m2 -x12", [](SearchSettings& s) {
+    s.maxEntrances = 5;
+    s.minSectors = 2;
+    s.maxSectors = 12;
+  });
   add("-t", [](SearchSettings& s) { s.singleNeighbourMode = 1; });
   add("-a", [](SearchSettings& s) { s.exploredOnly = 1; });
-  add("-f -e2", [](SearchSettings& s) { s.oneWayEntryMode = 1; s.maxEntrances = 2; });
-  add("-g -e3", [](SearchSettings& s) { s.preallocationMode = 1; s.maxEntrances = 3; });
-  add("-r7 -e2", [](SearchSettings& s) { s.maxBubbles = 7; s.maxEntrances = 2; });
+  add("-f -e2", [](SearchSettings& s) {
+    s.oneWayEntryMode = 1;
+    s.maxEntrances = 2;
+  });
+  add("-g -e3", [](SearchSettings& s) {
+    s.preallocationMode = 1;
+    s.maxEntrances = 3;
+  });
+  add("-r7 -e2", [](SearchSettings& s) {
+    s.maxBubbles = 7;
+    s.maxEntrances = 2;
+  });
   add("-e0 left by a rejected switch", [](SearchSettings& s) { s.maxEntrances = 0; });
   // Edges of the test for candidates that can record nothing more.
   add("-e3 -m0 -z0", [](SearchSettings& s) {
@@ -207,7 +224,11 @@ TEST(SearchEquivalenceTest, RingsAndChainsGiveTheSameBubbles) {
     void (*change)(SearchSettings&);
   };
   const Case cases[] = {
-      {"-e1 -x300 -m2", [](SearchSettings& s) { s.maxSectors = 300; s.minSectors = 2; }},
+      {"-e1 -x300 -m2",
+       [](SearchSettings& s) {
+         s.maxSectors = 300;
+         s.minSectors = 2;
+       }},
       {"-t -x300 -m2",
        [](SearchSettings& s) {
          s.singleNeighbourMode = 1;
@@ -220,7 +241,11 @@ TEST(SearchEquivalenceTest, RingsAndChainsGiveTheSameBubbles) {
          s.maxSectors = 300;
          s.minSectors = 2;
        }},
-      {"-a -x40", [](SearchSettings& s) { s.exploredOnly = 1; s.maxSectors = 40; }},
+      {"-a -x40",
+       [](SearchSettings& s) {
+         s.exploredOnly = 1;
+         s.maxSectors = 40;
+       }},
       {"-e0 -x300 -m2",
        [](SearchSettings& s) {
          s.maxEntrances = 0;
@@ -302,7 +327,9 @@ TEST(SearchEquivalenceTest, FilterKeepsWhatThePairwiseFilterKeeps) {
         sectors = pool[rng() % pool.size()];
         switch (rng() % 4) {
           case 0: std::shuffle(sectors.begin(), sectors.end(), rng); break;
-          case 1: if (sectors.size() > 1) sectors.pop_back(); break;
+          case 1:
+            if (sectors.size() > 1) sectors.pop_back();
+            break;
           case 2: sectors.push_back(static_cast<uint16_t>(1 + rng() % 30)); break;
           default: break;
         }
@@ -311,8 +338,9 @@ TEST(SearchEquivalenceTest, FilterKeepsWhatThePairwiseFilterKeeps) {
         for (size_t k = 0; k < size; ++k) sectors.push_back(static_cast<uint16_t>(1 + rng() % 30));
       }
       pool.push_back(sectors);
-      std::vector<uint16_t> entrances(sectors.begin(),
-                                      sectors.begin() + static_cast<long>(std::min<size_t>(sectors.size(), rng() % 3)));
+      std::vector<uint16_t> entrances(
+          sectors.begin(),
+          sectors.begin() + static_cast<long>(std::min<size_t>(sectors.size(), rng() % 3)));
       found.append(Bubble(limits, sectors, entrances, rng() % 2, static_cast<uint8_t>(rng() % 2)));
     }
     expectPairwiseFilterResult(found);
@@ -340,9 +368,10 @@ TEST(SearchEquivalenceTest, FilterOfNestedGrowthsKeepsWhatThePairwiseFilterKeeps
         sectors = growths[rng() % growths.size()];
         switch (rng() % 3) {
           case 0: std::shuffle(sectors.begin(), sectors.end(), rng); break;
-          case 1: sectors.insert(sectors.begin() + static_cast<long>(rng() % (sectors.size() + 1)),
-                                 static_cast<uint16_t>(1 + rng() % sectorValues));
-                  break;
+          case 1:
+            sectors.insert(sectors.begin() + static_cast<long>(rng() % (sectors.size() + 1)),
+                           static_cast<uint16_t>(1 + rng() % sectorValues));
+            break;
           default: break;
         }
       } else {
@@ -356,12 +385,15 @@ TEST(SearchEquivalenceTest, FilterOfNestedGrowthsKeepsWhatThePairwiseFilterKeeps
       size_t length = rng() % 3;
       const size_t snapshots = 1 + rng() % 8;
       for (size_t k = 0; k < snapshots && length <= sectors.size(); ++k) {
-        const std::vector<uint16_t> prefix(sectors.begin(), sectors.begin() + static_cast<long>(length));
+        const std::vector<uint16_t> prefix(sectors.begin(),
+                                           sectors.begin() + static_cast<long>(length));
         std::vector<uint16_t> entrances(
-            prefix.begin(), prefix.begin() + static_cast<long>(std::min<size_t>(prefix.size(), rng() % 4)));
+            prefix.begin(),
+            prefix.begin() + static_cast<long>(std::min<size_t>(prefix.size(), rng() % 4)));
         const size_t copies = rng() % 5 == 0 ? 2 : 1;
         for (size_t c = 0; c < copies; ++c) {
-          found.append(Bubble(limits, prefix, entrances, rng() % 2, static_cast<uint8_t>(rng() % 2)));
+          found.append(
+              Bubble(limits, prefix, entrances, rng() % 2, static_cast<uint8_t>(rng() % 2)));
         }
         length += rng() % 4;
       }

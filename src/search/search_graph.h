@@ -89,11 +89,11 @@ class SearchGraph {
     friend constexpr bool operator==(const Info&, const Info&) = default;
   };
   static constexpr uint16_t encode(const Info& fields) {
-    return static_cast<uint16_t>(
-        kOutCount.with(fields.outCount) | kTwoWayOutCount.with(fields.twoWayOutCount) |
-        kTakenInCount.with(fields.takenInCount) |
-        kFailsDataTests.with(fields.failsDataTests ? 1u : 0u) |
-        kSlotsFailingData.with(fields.slotsFailingData));
+    return static_cast<uint16_t>(kOutCount.with(fields.outCount) |
+                                 kTwoWayOutCount.with(fields.twoWayOutCount) |
+                                 kTakenInCount.with(fields.takenInCount) |
+                                 kFailsDataTests.with(fields.failsDataTests ? 1u : 0u) |
+                                 kSlotsFailingData.with(fields.slotsFailingData));
   }
   static constexpr Info decode(uint16_t info) {
     return {kOutCount.of(info), kTwoWayOutCount.of(info), kTakenInCount.of(info),
@@ -185,16 +185,17 @@ class SearchGraph {
   static const std::array<uint32_t, kOnePassBits + 1> kOnePassRoom;
 };
 
-inline constexpr std::array<uint32_t, SearchGraph::kOnePassBits + 1> SearchGraph::kOnePassRoom = [] {
-  std::array<uint32_t, kOnePassBits + 1> room{};
-  for (uint32_t info = 0; info < room.size(); ++info) {
-    const Info fields = decode(static_cast<uint16_t>(info));
-    room[info] = fields.failsDataTests || fields.takenInCount == kSpilled
-                     ? kNoOnePass
-                     : std::max(fields.outCount, fields.twoWayOutCount + fields.takenInCount);
-  }
-  return room;
-}();
+inline constexpr std::array<uint32_t, SearchGraph::kOnePassBits + 1> SearchGraph::kOnePassRoom =
+    [] {
+      std::array<uint32_t, kOnePassBits + 1> room{};
+      for (uint32_t info = 0; info < room.size(); ++info) {
+        const Info fields = decode(static_cast<uint16_t>(info));
+        room[info] = fields.failsDataTests || fields.takenInCount == kSpilled
+                         ? kNoOnePass
+                         : std::max(fields.outCount, fields.twoWayOutCount + fields.takenInCount);
+      }
+      return room;
+    }();
 
 }  // namespace bubblefinder
 

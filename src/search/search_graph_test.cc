@@ -45,12 +45,14 @@ TEST(SearchGraphTest, PlacesNumberTheSectorsBreadthFirstOverTheirOutgoingWarps) 
   } cases[] = {
       {"no warps: sector order", HostMap(4), {1, 2, 3, 4}},
       {"targets in the order of the warps, level by level",
-       std::move(HostMap(6).warp(1, 4).warp(1, 2).warp(4, 6).warp(2, 5)), {1, 4, 2, 6, 5, 3}},
-      {"two-way warps are walked once", std::move(HostMap(5).path({5, 3, 1, 4})),
-       {1, 3, 4, 5, 2}},
-      {"incoming warps are not followed", std::move(HostMap(4).warp(3, 1).warp(4, 2)),
+       std::move(HostMap(6).warp(1, 4).warp(1, 2).warp(4, 6).warp(2, 5)),
+       {1, 4, 2, 6, 5, 3}},
+      {"two-way warps are walked once", std::move(HostMap(5).path({5, 3, 1, 4})), {1, 3, 4, 5, 2}},
+      {"incoming warps are not followed",
+       std::move(HostMap(4).warp(3, 1).warp(4, 2)),
        {1, 2, 3, 4}},
-      {"a new start for each part of the map", std::move(HostMap(6).link(2, 6).link(3, 5)),
+      {"a new start for each part of the map",
+       std::move(HostMap(6).link(2, 6).link(3, 5)),
        {1, 2, 6, 3, 5, 4}},
   };
   for (const Case& c : cases) {

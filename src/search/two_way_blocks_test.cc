@@ -38,7 +38,8 @@ std::string blocksAround(const SearchGraph& graph, const TwoWayBlocks& blocks, u
   std::string text;
   for (const auto& group : sorted) {
     if (!text.empty()) text += " | ";
-    for (size_t i = 0; i < group.size(); ++i) text += (i == 0 ? "" : " ") + std::to_string(group[i]);
+    for (size_t i = 0; i < group.size(); ++i)
+      text += (i == 0 ? "" : " ") + std::to_string(group[i]);
   }
   return text;
 }
@@ -54,10 +55,10 @@ TEST(TwoWayBlocksTest, GroupsTheTwoWayNeighboursOfASectorByBlock) {
       {"two rings through one sector", std::move(HostMap(5).path({1, 2, 3, 1}).path({1, 4, 5, 1})),
        1, "2 3 | 4 5"},
       {"every warp of a chain is a block", std::move(HostMap(3).path({1, 2, 3})), 2, "1 | 3"},
-      {"a warp to itself joins nothing",
-       std::move(HostMap(3).warp(1, 1).path({1, 2, 3, 1})), 1, "2 3"},
-      {"a one-way warp is no part of a block",
-       std::move(HostMap(4).warp(1, 2).path({1, 3, 4, 1})), 1, "3 4"},
+      {"a warp to itself joins nothing", std::move(HostMap(3).warp(1, 1).path({1, 2, 3, 1})), 1,
+       "2 3"},
+      {"a one-way warp is no part of a block", std::move(HostMap(4).warp(1, 2).path({1, 3, 4, 1})),
+       1, "3 4"},
       {"a chord joins a ring, a tail hangs off it",
        std::move(HostMap(5).path({1, 2, 3, 4, 1}).link(2, 4).link(4, 5)), 4, "1 2 3 | 5"},
       {"a ring reached through a bridge", std::move(HostMap(5).link(1, 2).path({2, 3, 4, 5, 2})), 2,
@@ -130,7 +131,8 @@ TEST(TwoWayBlocksTest, OneBlockExactlyWhenJoinedWithoutTheSector) {
         const Place a = record.takenIn[i];
         if (a == v) continue;
         const std::vector<bool> side = joinedWithout(graph, a, v);
-        EXPECT_EQ(blocks.sideSize(v, i), static_cast<uint32_t>(std::count(side.begin(), side.end(), true)))
+        EXPECT_EQ(blocks.sideSize(v, i),
+                  static_cast<uint32_t>(std::count(side.begin(), side.end(), true)))
             << "sector " << graph.sectorAt(v);
         for (size_t j = i + 1; j < record.twoWayOutCount(); ++j) {
           const Place b = record.takenIn[j];

@@ -62,8 +62,7 @@ Status writeBinarySectorFile(const SectorMap& map, std::FILE* stream, uint16_t t
     for (const WarpEntry& warp : sector.outWarps()) {
       if (used < targets.size()) targets[used++] = warp.sector;
     }
-    const BinaryRecord record =
-        encodeBinaryRecord(sector.explored, std::span(targets).first(used));
+    const BinaryRecord record = encodeBinaryRecord(sector.explored, std::span(targets).first(used));
     if (std::fwrite(record.data(), 1, record.size(), stream) != record.size()) {
       return Status::failure(FileError(kErrorWritingBinaryFile));
     }

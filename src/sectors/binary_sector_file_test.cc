@@ -56,7 +56,8 @@ TEST_F(BinaryReadTest, FailsOnASlotAboveTheSectorCountOrAMissingRecord) {
   BinaryFileBytes atCount(100);
   atCount.slots(100, {0, 0, 0, 0, 0, 100});
   const Case cases[] = {
-      {"slot of N+1 in the last record", aboveCount.bytes(), "ERROR: Exceeds number of sectors (100)"},
+      {"slot of N+1 in the last record", aboveCount.bytes(),
+       "ERROR: Exceeds number of sectors (100)"},
       {"slot of N", atCount.bytes(), ""},
       {"a record short by one byte", atCount.bytes().substr(0, 16 + 16 * 100 - 1),
        "ERROR: Error reading sector file"},
@@ -107,7 +108,7 @@ TEST(BinaryWriteTest, WritesTheHeaderThenOneRecordPerSectorWithPackedSlots) {
 TEST(BinaryWriteTest, AWrittenMapReadsBackWithIncomingWarpsInSourceOrder) {
   SectorMap original;
   ASSERT_TRUE(original.resize(120));
-  const std::pair<uint16_t, uint16_t> warps[] = {{9, 4}, {9, 120}, {9, 2}, {50, 4},
+  const std::pair<uint16_t, uint16_t> warps[] = {{9, 4}, {9, 120}, {9, 2},  {50, 4},
                                                  {2, 4}, {4, 4},   {120, 1}};
   for (auto [from, to] : warps) ASSERT_TRUE(original.addWarp(from, to));
   for (uint16_t s = 1; s <= 120; ++s) original.sector(s).explored = static_cast<uint8_t>(s % 3);

@@ -24,8 +24,7 @@ Status importHostSectors(SectorMap& map, const void* hostSectors, uint16_t total
     map.sector(s).explored = 1;
     if (records == nullptr) continue;
     const unsigned char* record = records + size_t{i} * BUBBLEFINDER_HOST_RECORD_SIZE;
-    const auto warpCount =
-        static_cast<int8_t>(record[BUBBLEFINDER_HOST_WARP_COUNT_OFFSET]);
+    const auto warpCount = static_cast<int8_t>(record[BUBBLEFINDER_HOST_WARP_COUNT_OFFSET]);
     if (warpCount <= 0) continue;
     const size_t used = std::min<size_t>(static_cast<size_t>(warpCount), kHostWarpSlots);
     for (size_t j = 0; j < used; ++j) {

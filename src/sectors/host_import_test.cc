@@ -53,13 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"CountMinusOne", 1000, -1, {2, 3}, {}},
         RecordCase{"CountMinus128", 1000, -128, {2, 3}, {}},
         RecordCase{"CountNineReadsSix", 1000, 9, {2, 3, 4, 5, 6, 7, 8, 9, 10}, {2, 3, 4, 5, 6, 7}},
-        RecordCase{"CountTooLargeReadsSix", 1000, 127, {2, 3, 4, 5, 6, 7, 8, 9, 10},
-                   {2, 3, 4, 5, 6, 7}},
+        RecordCase{
+            "CountTooLargeReadsSix", 1000, 127, {2, 3, 4, 5, 6, 7, 8, 9, 10}, {2, 3, 4, 5, 6, 7}},
         RecordCase{"CountBelowTheValues", 1000, 2, {4, 5, 6}, {4, 5}},
         RecordCase{"EqualValuesGiveOneWarp", 1000, 2, {12, 12}, {12}},
         RecordCase{"ZeroAndBeyondNAreSkipped", 1000, 4, {0, 5, 1001, 7}, {5, 7}},
-        RecordCase{"OnlyTheLow16BitsCount", 1000, 3, {65536 + 1000, 131072 + 3, -65536 + 4},
-                   {1000, 3, 4}},
+        RecordCase{
+            "OnlyTheLow16BitsCount", 1000, 3, {65536 + 1000, 131072 + 3, -65536 + 4}, {1000, 3, 4}},
         RecordCase{"Low16BitsOfZeroAreSkipped", 1000, 3, {65536, -65536, 9}, {9}},
         RecordCase{"MinusOneBeyondN", 1000, 1, {-1}, {}},
         RecordCase{"MinusOneIsTheLastSector", 65535, 1, {-1}, {65535}},

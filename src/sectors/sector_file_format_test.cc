@@ -64,8 +64,8 @@ TEST(SectorFileFormatTest, TheFuzzCorpusFollowsTheSameLayout) {
     std::optional<uint16_t> count;
     size_t records;
   } cases[] = {
-      {"path", 100, 100},          {"header_only", 100, 0},    {"version_13", std::nullopt, 100},
-      {"version_1_0", 100, 100},   {"count_99", 99, 99},       {"claims_65535", 65535, 10},
+      {"path", 100, 100},          {"header_only", 100, 0},  {"version_13", std::nullopt, 100},
+      {"version_1_0", 100, 100},   {"count_99", 99, 99},     {"claims_65535", 65535, 10},
       {"gaps_in_slots", 100, 100}, {"unexplored", 100, 100},
   };
   for (const Case& c : cases) {

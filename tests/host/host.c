@@ -20,11 +20,11 @@
 
 #include <bubblefinder/bubblefinder.h>
 
-typedef void (*FindBubbles)(int, char **, const void *, char *);
+typedef void (*FindBubbles)(int, char**, const void*, char*);
 
 enum { kMaxSectors = 65535, kMaxSwitches = 64, kMaxLine = 4096, kResultSize = 1 << 22 };
 
-static FindBubbles loadEntry(const char *library) {
+static FindBubbles loadEntry(const char* library) {
 #if defined(_WIN32)
   HMODULE module = LoadLibraryA(library);
   FARPROC byOrdinal, byName;
@@ -40,8 +40,8 @@ static FindBubbles loadEntry(const char *library) {
   }
   return (FindBubbles)(void (*)(void))byName;
 #else
-  void *module = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-  void *entry;
+  void* module = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  void* entry;
   FindBubbles function;
   if (module == NULL) {
     fprintf(stderr, "cannot load %s: %s\n", library, dlerror());
@@ -57,13 +57,13 @@ static FindBubbles loadEntry(const char *library) {
 #endif
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   static char line[kMaxLine];
   char program[] = "host";
   FILE *calls, *results;
   FindBubbles find;
-  unsigned char *records;
-  char *result;
+  unsigned char* records;
+  char* result;
   if (argc != 4) {
     fprintf(stderr, "usage: host LIBRARY CALLS RESULTS\n");
     return 2;
@@ -78,9 +78,9 @@ int main(int argc, char **argv) {
     return 1;
   }
   while (fgets(line, sizeof line, calls) != NULL) {
-    char *switches[kMaxSwitches];
+    char* switches[kMaxSwitches];
     int count = 1;
-    char *word;
+    char* word;
     switches[0] = program;
     line[strcspn(line, "\r\n")] = '\0';
     for (word = strtok(line, " "); word != NULL && count < kMaxSwitches; word = strtok(NULL, " ")) {

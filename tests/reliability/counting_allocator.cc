@@ -15,8 +15,8 @@ namespace {
 // allocation of their own.
 size_t gLive = 0;
 size_t gCount = 0;
-size_t gFailAt = 0;     // 0: nothing armed
-size_t gFailFrom = 0;   // 0: no size fails
+size_t gFailAt = 0;    // 0: nothing armed
+size_t gFailFrom = 0;  // 0: no size fails
 bool gFailed = false;
 
 void* allocate(size_t size, size_t alignment) {

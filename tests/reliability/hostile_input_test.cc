@@ -43,8 +43,7 @@ constexpr const char* kPathBubbles = " 7:6:6:5:4:3:2:1:10:11;7:10:10:1:2:3:4:5:6
 // never returns can be stopped. The text, or nothing when the call has not
 // returned within `limit`.
 std::optional<std::string> callInChild(const std::vector<std::string>& entries,
-                                       const void* hostSectors,
-                                       std::chrono::milliseconds limit) {
+                                       const void* hostSectors, std::chrono::milliseconds limit) {
   int channel[2];
   if (pipe(channel) != 0) return "(no pipe)";
   const pid_t child = fork();
@@ -91,9 +90,9 @@ class HostileInputTest : public ::testing::Test {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
-    const std::string shown =
-        text.size() <= 60 ? text : text.substr(0, 60) + "... (" + std::to_string(text.size()) +
-                                       " characters)";
+    const std::string shown = text.size() <= 60 ? text
+                                                : text.substr(0, 60) + "... (" +
+                                                      std::to_string(text.size()) + " characters)";
     std::cout << "[hostile] " << label << " -> \"" << shown << "\" in " << ms << " ms\n";
     return text;
   }
@@ -130,10 +129,12 @@ TEST_F(HostileInputTest, ArgvEntryOf100000Characters) {
       {"-s with a value of 99,998 characters", {"-m6", "-s" + filler}, kPathBubbles},
       {"-m with 99,997 zeros before a 6", {"-m" + zeros}, kPathBubbles},
       {"an unknown switch of 100,000 characters", {"-q" + filler}, "ERROR: Invalid parameter: -q"},
-      {"-c naming 99,998 characters", {"-c" + filler},
+      {"-c naming 99,998 characters",
+       {"-c" + filler},
        "ERROR: Bad sector data filename: " + filler},
       {"-w naming 99,998 characters", {"-w" + filler}, "ERROR: Unknown Bubble Finder Error"},
-      {"-b naming 99,998 characters", {"-b" + filler},
+      {"-b naming 99,998 characters",
+       {"-b" + filler},
        "ERROR: Error writing to binary sector file"},
   };
   for (const Case& c : cases) {
@@ -171,8 +172,8 @@ TEST_F(HostileInputTest, PlotDataFileOf100MegabytesInOneLine) {
     ASSERT_EQ(std::fclose(out), 0);
   }
   ASSERT_EQ(std::filesystem::file_size(path), kMegabytes << 20);
-  EXPECT_EQ(timedCall("-w of " + std::to_string(kMegabytes) + " MB in one line", {"-m6", "-w" + path},
-                      pathMap().data()),
+  EXPECT_EQ(timedCall("-w of " + std::to_string(kMegabytes) + " MB in one line",
+                      {"-m6", "-w" + path}, pathMap().data()),
             kPathBubbles);
   expectNextCallWorks();
 }
@@ -256,9 +257,9 @@ TEST_F(HostileInputTest, EndlessDeviceAsSectorDataFileFailsItsHeaderCheck) {
 // must fit a directory entry too.
 TEST_F(HostileInputTest, BinaryFileWithTheLongestNameIsWritten) {
   const std::string store = dir_.path(std::string(255, 'b'));
-  EXPECT_EQ(timedCall("-b naming a file of 255 characters", {"-m6", "-b" + store},
-                      pathMap().data()),
-            kPathBubbles);
+  EXPECT_EQ(
+      timedCall("-b naming a file of 255 characters", {"-m6", "-b" + store}, pathMap().data()),
+      kPathBubbles);
   EXPECT_EQ(readFile(store).value_or("").size(), 16u + 16u * 1000u);
 }
 
@@ -267,8 +268,7 @@ TEST_F(HostileInputTest, HugeMaximumNumberOfBubbles) {
   // The lists grow with what is found; nothing is reserved for the maximum.
   EXPECT_EQ(timedCall("-r4000000000", {"-m6", "-r4000000000"}, host.data()), kPathBubbles);
   EXPECT_EQ(finder_.settings().maxBubbles, 4000000000u);
-  EXPECT_EQ(timedCall("-r4000000000 -g", {"-m6", "-r4000000000", "-g"}, host.data()),
-            kPathBubbles);
+  EXPECT_EQ(timedCall("-r4000000000 -g", {"-m6", "-r4000000000", "-g"}, host.data()), kPathBubbles);
   // 2^32 keeps its low 32 bits: 0, which is refused.
   EXPECT_EQ(timedCall("-r4294967296", {"-r4294967296"}, host.data()),
             "ERROR: Invalid maximum number of bubbles: 4294967296");

@@ -14,8 +14,8 @@
 
 #include "entry/bubble_finder.h"
 #include "platform/console.h"
-#include "sectors/sector_file_format.h"
 #include "scratch_files.h"
+#include "sectors/sector_file_format.h"
 
 namespace bubblefinder::reliability {
 

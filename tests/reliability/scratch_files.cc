@@ -23,7 +23,8 @@ ScratchDir::ScratchDir() {
   std::random_device seed;
   do {
     root_ = (std::filesystem::temp_directory_path() /
-             ("bubblefinder-scratch-" + std::to_string(seed()))).string();
+             ("bubblefinder-scratch-" + std::to_string(seed())))
+                .string();
   } while (!std::filesystem::create_directory(root_));
 }
 #else

@@ -26,7 +26,8 @@ TEST(StoreSyncTest, TheNewStoreAndThenItsFolderAreSynced) {
     SCOPED_TRACE(exists ? "replaced" : "created");
     testing::clearSyncs();
     ASSERT_EQ(testing::runWith(finder, {"-u", "-b" + store}, testing::HostMap(1000)), " ");
-    struct stat file {}, folder {};
+    struct stat file {
+    }, folder{};
     ASSERT_EQ(stat(store.c_str(), &file), 0);
     ASSERT_EQ(stat(dir.root().c_str(), &folder), 0);
     const std::vector<testing::SyncedFile> syncs = testing::syncedFiles();

@@ -21,7 +21,7 @@ class FakeConsole final : public Console {
     return std::make_unique<ScriptedKeys>(*this);
   }
 
-  std::string output;   // everything written
+  std::string output;    // everything written
   std::deque<int> keys;  // keys waiting, read front first
   int watches = 0;       // how many searches watched the keys
   int flushes = 0;       // how many input flushes were asked for (each empties `keys`)

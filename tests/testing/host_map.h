@@ -27,7 +27,9 @@ class HostMap {
     return *this;
   }
   // Warps both ways between a and b.
-  HostMap& link(uint32_t a, uint32_t b) { return warp(a, static_cast<int32_t>(b)).warp(b, static_cast<int32_t>(a)); }
+  HostMap& link(uint32_t a, uint32_t b) {
+    return warp(a, static_cast<int32_t>(b)).warp(b, static_cast<int32_t>(a));
+  }
   // Two-way warps along a path: link(p0,p1), link(p1,p2), ...
   HostMap& path(std::initializer_list<uint32_t> sectors) {
     const uint32_t* prev = nullptr;
@@ -47,7 +49,9 @@ class HostMap {
   }
 
   const void* data() const { return bytes_.data(); }
-  uint32_t sectors() const { return static_cast<uint32_t>(bytes_.size() / BUBBLEFINDER_HOST_RECORD_SIZE); }
+  uint32_t sectors() const {
+    return static_cast<uint32_t>(bytes_.size() / BUBBLEFINDER_HOST_RECORD_SIZE);
+  }
 
  private:
   unsigned char* at(uint32_t sector) {

@@ -26,8 +26,8 @@
 #if defined(_WIN32)
 #include <random>
 #else
-#include <signal.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,8 +44,8 @@ class ScratchDirectory {
     // Test programs run side by side: a name another one holds is not reused.
     std::random_device seed;
     do {
-      root_ = std::filesystem::path(pattern).replace_filename("bubblefinder-" +
-                                                              std::to_string(seed()));
+      root_ =
+          std::filesystem::path(pattern).replace_filename("bubblefinder-" + std::to_string(seed()));
     } while (!std::filesystem::create_directory(root_));
 #else
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory");
@@ -103,7 +103,8 @@ inline std::string contentsOf(std::FILE* stream) {
   std::fflush(stream);
   std::rewind(stream);
   std::string bytes;
-  for (int c = std::getc(stream); c != EOF; c = std::getc(stream)) bytes.push_back(static_cast<char>(c));
+  for (int c = std::getc(stream); c != EOF; c = std::getc(stream))
+    bytes.push_back(static_cast<char>(c));
   return bytes;
 }
 
@@ -140,7 +141,9 @@ class BinaryFileBytes {
   size_t record(uint16_t sector) const {
     return kBinaryHeaderSize + kBinaryRecordSize * (size_t{sector} - 1);
   }
-  unsigned char* at(size_t offset) { return reinterpret_cast<unsigned char*>(bytes_.data()) + offset; }
+  unsigned char* at(size_t offset) {
+    return reinterpret_cast<unsigned char*>(bytes_.data()) + offset;
+  }
 
   std::string bytes_;
 };
@@ -161,14 +164,15 @@ inline std::string inChild(const std::function<void()>& setup,
     alarm(60);
     setup();
     const std::string answer = body();
-    const bool sent = write(channel[1], answer.data(), answer.size()) ==
-                      static_cast<ssize_t>(answer.size());
+    const bool sent =
+        write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
     _exit(sent ? 0 : 1);
   }
   close(channel[1]);
   std::string answer;
   char buffer[256];
-  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, size_t(n));
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+    answer.append(buffer, size_t(n));
   close(channel[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -179,7 +183,8 @@ inline std::string inChild(const std::function<void()>& setup,
 // Runs `body` in a child process whose files cannot grow beyond `maxBytes`
 // (writes past it fail with EFBIG instead of raising SIGXFSZ) and returns
 // what `body` returned.
-inline std::string inChildWithFileSizeLimit(rlim_t maxBytes, const std::function<std::string()>& body) {
+inline std::string inChildWithFileSizeLimit(rlim_t maxBytes,
+                                            const std::function<std::string()>& body) {
   return inChild(
       [maxBytes] {
         signal(SIGXFSZ, SIG_IGN);
