@@ -55,7 +55,7 @@ TerminalGuard::TerminalGuard() {
     handler.sa_handler = restoreAndEnd;
     sigemptyset(&handler.sa_mask);
     for (int other : kEndingSignals) sigaddset(&handler.sa_mask, other);
-    handler.sa_flags = SA_RESETHAND;
+    handler.sa_flags = static_cast<int>(SA_RESETHAND);
     gInstalled[i] = sigaction(kEndingSignals[i], &handler, nullptr) == 0;
   }
 }
