@@ -45,7 +45,7 @@ using tools::MapKind;
 
 // One generated map: its kind and size. Universes are named by their size,
 // road networks "roads-" and their size.
-struct MapSpec {
+struct MapChoice {
   MapKind kind;
   uint32_t sectors;
 
@@ -63,12 +63,12 @@ struct Setting {
   uint32_t maxBubbles = kUnlimited;
 };
 
-const std::vector<MapSpec>& allMaps() {
-  static const std::vector<MapSpec> maps = {{MapKind::universe, 1000},
-                                            {MapKind::universe, 10000},
-                                            {MapKind::universe, kLargest},
-                                            {MapKind::roads, 33000},
-                                            {MapKind::roads, kLargest}};
+const std::vector<MapChoice>& allMaps() {
+  static const std::vector<MapChoice> maps = {{MapKind::universe, 1000},
+                                              {MapKind::universe, 10000},
+                                              {MapKind::universe, kLargest},
+                                              {MapKind::roads, 33000},
+                                              {MapKind::roads, kLargest}};
   return maps;
 }
 
@@ -92,11 +92,11 @@ const std::vector<Setting>& settingsFor(MapKind kind) {
 }
 
 // The host's array for each generated map, made once.
-const std::vector<unsigned char>& hostRecords(const MapSpec& spec) {
+const std::vector<unsigned char>& hostRecords(const MapChoice& choice) {
   static std::map<std::string, std::vector<unsigned char>> records;
-  auto [at, made] = records.try_emplace(spec.label());
+  auto [at, made] = records.try_emplace(choice.label());
   if (made) {
-    at->second = tools::toHostRecords(tools::generateMap({spec.sectors, kMapSeed, spec.kind}));
+    at->second = tools::toHostRecords(tools::generateMap({choice.sectors, kMapSeed, choice.kind}));
   }
   return at->second;
 }
@@ -123,11 +123,11 @@ class CallArguments {
   std::vector<const char*> pointers_;
 };
 
-SectorMap loadedMap(const MapSpec& spec) {
+SectorMap loadedMap(const MapChoice& choice) {
   SectorMap map;
-  const auto sectors = static_cast<uint16_t>(spec.sectors);
+  const auto sectors = static_cast<uint16_t>(choice.sectors);
   if (!map.resize(sectors)) throw std::bad_alloc();
-  if (!importHostSectors(map, hostRecords(spec).data(), sectors).ok()) {
+  if (!importHostSectors(map, hostRecords(choice).data(), sectors).ok()) {
     throw std::runtime_error("the generated map does not load");
   }
   return map;
@@ -140,8 +140,8 @@ SectorMap loadedMap(const MapSpec& spec) {
 // `limits`).
 class SearchCase {
  public:
-  SearchCase(const MapSpec& spec, uint32_t maxBubbles, const std::vector<std::string>& switches)
-      : arguments_(spec.sectors, maxBubbles, switches), map_(loadedMap(spec)) {
+  SearchCase(const MapChoice& choice, uint32_t maxBubbles, const std::vector<std::string>& switches)
+      : arguments_(choice.sectors, maxBubbles, switches), map_(loadedMap(choice)) {
     RunOptions options;
     if (!applySwitches(arguments_.argc(), arguments_.argv(), settings_, options).ok() ||
         !checkBubbleSettings(settings_).ok()) {
@@ -192,24 +192,24 @@ class SearchCase {
   std::optional<SearchWork> work_;
 };
 
-SearchCase& searchCase(const MapSpec& spec, uint32_t maxBubbles,
+SearchCase& searchCase(const MapChoice& choice, uint32_t maxBubbles,
                        const std::vector<std::string>& switches) {
   static std::map<std::string, std::unique_ptr<SearchCase>> cases;
-  std::string key = spec.label() + "/" + std::to_string(maxBubbles);
+  std::string key = choice.label() + "/" + std::to_string(maxBubbles);
   for (const std::string& s : switches) key += " " + s;
   std::unique_ptr<SearchCase>& slot = cases[key];
-  if (!slot) slot = std::make_unique<SearchCase>(spec, maxBubbles, switches);
+  if (!slot) slot = std::make_unique<SearchCase>(choice, maxBubbles, switches);
   return *slot;
 }
 
-SearchCase& searchCase(const MapSpec& spec, const Setting& setting) {
-  return searchCase(spec, setting.maxBubbles, setting.switches);
+SearchCase& searchCase(const MapChoice& choice, const Setting& setting) {
+  return searchCase(choice, setting.maxBubbles, setting.switches);
 }
 
 // The name of a case in the benchmarks' names and in the table of expected
 // results: "65535/-e3", "roads-33000/-e1 -x20000".
-std::string caseName(const MapSpec& spec, const Setting& setting) {
-  return spec.label() + "/" + setting.label;
+std::string caseName(const MapChoice& choice, const Setting& setting) {
+  return choice.label() + "/" + setting.label;
 }
 
 // Fails the benchmark unless the result text is the one the case must give,
@@ -267,9 +267,9 @@ void finish(benchmark::State& state, const HeapPeak& heap) {
 
 // --- The phases of a call ----------------------------------------------------
 
-void loadPhase(benchmark::State& state, const MapSpec& spec) {
-  const std::vector<unsigned char>& records = hostRecords(spec);
-  const auto n = static_cast<uint16_t>(spec.sectors);
+void loadPhase(benchmark::State& state, const MapChoice& choice) {
+  const std::vector<unsigned char>& records = hostRecords(choice);
+  const auto n = static_cast<uint16_t>(choice.sectors);
   HeapPeak heap;
   for (auto _ : state) {
     heap.start();
@@ -282,8 +282,8 @@ void loadPhase(benchmark::State& state, const MapSpec& spec) {
 }
 
 // The preparation pass and the search, as the run calls them.
-void searchPhase(benchmark::State& state, const MapSpec& spec, const Setting& setting) {
-  SearchCase& c = searchCase(spec, setting);
+void searchPhase(benchmark::State& state, const MapChoice& choice, const Setting& setting) {
+  SearchCase& c = searchCase(choice, setting);
   HeapPeak heap;
   std::optional<BubbleList> last;
   for (auto _ : state) {
@@ -336,22 +336,22 @@ void textPhase(benchmark::State& state, SearchCase& c, const std::string& name) 
 // The counters of a whole call, from the work count alone, taken after the
 // timed calls, so that a process running only this benchmark has the memory
 // of the calls as its peak.
-void reportCall(benchmark::State& state, const MapSpec& spec, const Setting& setting,
+void reportCall(benchmark::State& state, const MapChoice& choice, const Setting& setting,
                 const std::string& text) {
-  const SearchWork& work = searchCase(spec, setting).work();
+  const SearchWork& work = searchCase(choice, setting).work();
   state.counters["candidates"] = static_cast<double>(work.candidates);
   state.counters["expansions"] = static_cast<double>(work.expansions);
   state.counters["found"] = static_cast<double>(work.recorded);
   state.counters["kept"] = static_cast<double>(std::count(text.begin(), text.end(), ';'));
-  checkResult(state, caseName(spec, setting), text);
+  checkResult(state, caseName(choice, setting), text);
 }
 
 // The whole call as a host makes it: switches, load from the host records,
 // preparation, search, filter and text.
-void timeCalls(benchmark::State& state, const MapSpec& spec, const Setting& setting,
+void timeCalls(benchmark::State& state, const MapChoice& choice, const Setting& setting,
                Console& console) {
-  const CallArguments arguments(spec.sectors, setting.maxBubbles, setting.switches);
-  const std::vector<unsigned char>& records = hostRecords(spec);
+  const CallArguments arguments(choice.sectors, setting.maxBubbles, setting.switches);
+  const std::vector<unsigned char>& records = hostRecords(choice);
   HeapPeak heap;
   BubbleFinder finder(console);
   std::string text;
@@ -363,12 +363,12 @@ void timeCalls(benchmark::State& state, const MapSpec& spec, const Setting& sett
     heap.stop();
   }
   finish(state, heap);
-  reportCall(state, spec, setting, text);
+  reportCall(state, choice, setting, text);
 }
 
-void wholeCall(benchmark::State& state, const MapSpec& spec, const Setting& setting) {
+void wholeCall(benchmark::State& state, const MapChoice& choice, const Setting& setting) {
   SilentConsole console;
-  timeCalls(state, spec, setting, console);
+  timeCalls(state, choice, setting, console);
 }
 
 // Standard input replaced by a new pseudo-terminal for the life of the
@@ -406,7 +406,7 @@ class TerminalOnStandardInput {
 // The whole call with the process's own console, whose standard input is a
 // terminal: the search's key check polls it. What the call writes goes to
 // the null device.
-void terminalCall(benchmark::State& state, const MapSpec& spec, const Setting& setting) {
+void terminalCall(benchmark::State& state, const MapChoice& choice, const Setting& setting) {
   const TerminalOnStandardInput terminal;
   const FileHandle out(std::fopen("/dev/null", "w"));
   if (!terminal.ok() || !out) {
@@ -414,14 +414,14 @@ void terminalCall(benchmark::State& state, const MapSpec& spec, const Setting& s
     return;
   }
   StdioConsole console(out.get());
-  timeCalls(state, spec, setting, console);
+  timeCalls(state, choice, setting, console);
 }
 
 // Finds a case by its name, for a process of its own.
-std::optional<std::pair<MapSpec, Setting>> caseNamed(const std::string& name) {
-  for (const MapSpec& spec : allMaps()) {
-    for (const Setting& setting : settingsFor(spec.kind)) {
-      if (caseName(spec, setting) == name) return std::pair(spec, setting);
+std::optional<std::pair<MapChoice, Setting>> caseNamed(const std::string& name) {
+  for (const MapChoice& choice : allMaps()) {
+    for (const Setting& setting : settingsFor(choice.kind)) {
+      if (caseName(choice, setting) == name) return std::pair(choice, setting);
     }
   }
   return std::nullopt;
@@ -435,9 +435,9 @@ constexpr std::string_view kFirstCallOption = "--first-call";
 int runFirstCall(const std::string& name) {
   const auto found = caseNamed(name);
   if (!found) return 2;
-  const auto& [spec, setting] = *found;
-  const CallArguments arguments(spec.sectors, setting.maxBubbles, setting.switches);
-  const std::vector<unsigned char>& records = hostRecords(spec);
+  const auto& [choice, setting] = *found;
+  const CallArguments arguments(choice.sectors, setting.maxBubbles, setting.switches);
+  const std::vector<unsigned char>& records = hostRecords(choice);
   SilentConsole console;
   BubbleFinder finder(console);
   const auto start = std::chrono::steady_clock::now();
@@ -451,8 +451,8 @@ int runFirstCall(const std::string& name) {
 
 // The first call of a process: each iteration starts this program anew for
 // one call and takes the time that call reports.
-void firstCall(benchmark::State& state, const MapSpec& spec, const Setting& setting) {
-  const std::string name = caseName(spec, setting);
+void firstCall(benchmark::State& state, const MapChoice& choice, const Setting& setting) {
+  const std::string name = caseName(choice, setting);
   std::string command = "'";
   command += std::filesystem::read_symlink("/proc/self/exe").string();
   command += "' ";
@@ -509,7 +509,7 @@ bool writeSectorFile(const SectorMap& map, uint16_t sectors, Console& console) {
   return file && writeBinarySectorFile(map, file.get(), sectors, console).ok();
 }
 
-const MapSpec kLargestUniverse{MapKind::universe, kLargest};
+const MapChoice kLargestUniverse{MapKind::universe, kLargest};
 
 void sectorFileWrite(benchmark::State& state) {
   const SectorMap map = loadedMap(kLargestUniverse);
@@ -565,22 +565,23 @@ benchmark::internal::Benchmark* manuallyTimed(benchmark::internal::Benchmark* b)
 }
 
 void registerAll() {
-  for (const MapSpec& spec : allMaps()) {
-    configured(benchmark::RegisterBenchmark(("Load/" + spec.label()).c_str(), loadPhase, spec));
-    for (const Setting& setting : settingsFor(spec.kind)) {
-      if (setting.onlySectors != 0 && spec.sectors != setting.onlySectors) continue;
-      const std::string name = caseName(spec, setting);
+  for (const MapChoice& choice : allMaps()) {
+    configured(benchmark::RegisterBenchmark(("Load/" + choice.label()).c_str(), loadPhase, choice));
+    for (const Setting& setting : settingsFor(choice.kind)) {
+      if (setting.onlySectors != 0 && choice.sectors != setting.onlySectors) continue;
+      const std::string name = caseName(choice, setting);
       configured(
-          benchmark::RegisterBenchmark(("Search/" + name).c_str(), searchPhase, spec, setting));
-      configured(benchmark::RegisterBenchmark(("Filter/" + name).c_str(),
-                                              [spec, &setting, name](benchmark::State& state) {
-                                                filterPhase(state, searchCase(spec, setting), name);
-                                              }));
+          benchmark::RegisterBenchmark(("Search/" + name).c_str(), searchPhase, choice, setting));
+      configured(benchmark::RegisterBenchmark(
+          ("Filter/" + name).c_str(), [choice, &setting, name](benchmark::State& state) {
+            filterPhase(state, searchCase(choice, setting), name);
+          }));
       configured(benchmark::RegisterBenchmark(("Text/" + name).c_str(),
-                                              [spec, &setting, name](benchmark::State& state) {
-                                                textPhase(state, searchCase(spec, setting), name);
+                                              [choice, &setting, name](benchmark::State& state) {
+                                                textPhase(state, searchCase(choice, setting), name);
                                               }));
-      configured(benchmark::RegisterBenchmark(("Call/" + name).c_str(), wholeCall, spec, setting));
+      configured(
+          benchmark::RegisterBenchmark(("Call/" + name).c_str(), wholeCall, choice, setting));
     }
   }
   const std::vector<Setting>& universe = settingsFor(MapKind::universe);

@@ -13,9 +13,12 @@
 #include "search/one_way_marks.h"
 #include "sectors/host_import.h"
 #include "testing/fake_console.h"
+#include "testing/search_fixtures.h"
 
 namespace bubblefinder::tools {
 namespace {
+
+using testing::textsOf;
 
 SectorMap generatedMap(uint32_t sectors, uint64_t seed, MapKind kind) {
   const std::vector<unsigned char> records = toHostRecords(generateMap({sectors, seed, kind}));
@@ -25,12 +28,6 @@ SectorMap generatedMap(uint32_t sectors, uint64_t seed, MapKind kind) {
   (void)importHostSectors(map, records.data(), n);
   markOneWayWarps(map, n);
   return map;
-}
-
-std::vector<std::string> textsOf(const BubbleList& list) {
-  std::vector<std::string> texts;
-  for (size_t i = 0; i < list.size(); ++i) texts.push_back(list[i].toText());
-  return texts;
 }
 
 // What the library's own search leaves: the bubbles and the console text.

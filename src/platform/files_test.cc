@@ -26,14 +26,6 @@ using testing::writeFile;
 
 class FilesTest : public ::testing::Test {
  protected:
-  // Writes `text` through a ReplacingFile for `name` and commits it.
-  bool replace(const std::string& name, const std::string& text) {
-    ReplacingFile file(name);
-    if (file.stream() == nullptr) return false;
-    std::fputs(text.c_str(), file.stream());
-    return file.commit();
-  }
-
   testing::ScratchDirectory dir;
 };
 
@@ -57,11 +49,11 @@ TEST_F(FilesTest, OpensOnlyExistingFilesExactlyByTheirName) {
 TEST_F(FilesTest, CommitReplacesTheFileAndLeavesNothingElse) {
   const std::string name = dir.path("store.bin");
   writeFile(name, "old contents");
-  ASSERT_TRUE(replace(name, "new"));
+  ASSERT_TRUE(testing::replaceWith(name, "new"));
   EXPECT_EQ(readFile(name), "new");
   EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
 
-  ASSERT_TRUE(replace(dir.path("created.bin"), "made"));
+  ASSERT_TRUE(testing::replaceWith(dir.path("created.bin"), "made"));
   EXPECT_EQ(readFile(dir.path("created.bin")), "made");
 }
 
@@ -74,7 +66,7 @@ TEST_F(FilesTest, ReplacesAFileWhoseNameIsAsLongAsAFolderAllows) {
 #endif
   const std::string name = dir.path(std::string(longest, 'n'));
   writeFile(name, "old");
-  ASSERT_TRUE(replace(name, "new"));
+  ASSERT_TRUE(testing::replaceWith(name, "new"));
   EXPECT_EQ(readFile(name), "new");
   EXPECT_EQ(dir.entries().size(), 1u);
 }
@@ -94,7 +86,7 @@ TEST_F(FilesTest, AWriterDestroyedWithoutCommitKeepsTheOldFile) {
 
 TEST_F(FilesTest, ADirectoryIsNeverReplaced) {
   fs::create_directory(dir.path("folder"));
-  EXPECT_FALSE(replace(dir.path("folder"), "data"));
+  EXPECT_FALSE(testing::replaceWith(dir.path("folder"), "data"));
   EXPECT_TRUE(fs::is_directory(dir.path("folder")));
   EXPECT_EQ(dir.entries(), std::set<std::string>{"folder"});
 }
@@ -104,7 +96,7 @@ TEST_F(FilesTest, TheNewFileKeepsTheOldPermissions) {
   const std::string name = dir.path("store.bin");
   writeFile(name, "old");
   ASSERT_EQ(chmod(name.c_str(), 0604), 0);  // a mode no umask would produce
-  ASSERT_TRUE(replace(name, "new"));
+  ASSERT_TRUE(testing::replaceWith(name, "new"));
   struct stat info {};
   ASSERT_EQ(stat(name.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0604u);
@@ -112,7 +104,7 @@ TEST_F(FilesTest, TheNewFileKeepsTheOldPermissions) {
 
 TEST_F(FilesTest, ANewFileGetsTheUsualPermissions) {
   const mode_t mask = umask(027);
-  const bool replaced = replace(dir.path("created.bin"), "made");
+  const bool replaced = testing::replaceWith(dir.path("created.bin"), "made");
   umask(mask);
   ASSERT_TRUE(replaced);
   struct stat info {};
@@ -125,7 +117,7 @@ TEST_F(FilesTest, TheNewFileKeepsTheOldOwner) {
   const std::string name = dir.path("store.bin");
   writeFile(name, "old");
   ASSERT_EQ(chown(name.c_str(), 4321, 8765), 0);
-  ASSERT_TRUE(replace(name, "new"));
+  ASSERT_TRUE(testing::replaceWith(name, "new"));
   struct stat info {};
   ASSERT_EQ(stat(name.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 4321u);
@@ -134,12 +126,12 @@ TEST_F(FilesTest, TheNewFileKeepsTheOldOwner) {
 
 TEST_F(FilesTest, RefusesAPipeAndALinkLoop) {
   ASSERT_EQ(mkfifo(dir.path("pipe").c_str(), 0600), 0);
-  EXPECT_FALSE(replace(dir.path("pipe"), "data"));
+  EXPECT_FALSE(testing::replaceWith(dir.path("pipe"), "data"));
   EXPECT_TRUE(fs::is_fifo(dir.path("pipe")));
 
   fs::create_symlink("loop-b", dir.path("loop-a"));
   fs::create_symlink("loop-a", dir.path("loop-b"));
-  EXPECT_FALSE(replace(dir.path("loop-a"), "data"));
+  EXPECT_FALSE(testing::replaceWith(dir.path("loop-a"), "data"));
   EXPECT_TRUE(fs::is_symlink(dir.path("loop-a")));
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"loop-a", "loop-b", "pipe"}));
 }
@@ -148,7 +140,7 @@ TEST_F(FilesTest, RefusesAReadOnlyFile) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser writes any file";
   writeFile(dir.path("read-only"), "old");
   ASSERT_EQ(chmod(dir.path("read-only").c_str(), 0444), 0);
-  EXPECT_FALSE(replace(dir.path("read-only"), "new"));
+  EXPECT_FALSE(testing::replaceWith(dir.path("read-only"), "new"));
   EXPECT_EQ(readFile(dir.path("read-only")), "old");
 }
 
@@ -158,7 +150,7 @@ TEST_F(FilesTest, ALinkChainReplacesTheFileAtItsEnd) {
   writeFile(dir.path("target"), "old");
   fs::create_symlink("../target", dir.path("sub/inner"));
   fs::create_symlink(dir.path("sub/inner"), dir.path("outer"));
-  ASSERT_TRUE(replace(dir.path("outer"), "new"));
+  ASSERT_TRUE(testing::replaceWith(dir.path("outer"), "new"));
   EXPECT_EQ(readFile(dir.path("target")), "new");
   EXPECT_TRUE(fs::is_symlink(dir.path("outer")));
   EXPECT_TRUE(fs::is_symlink(dir.path("sub/inner")));
@@ -167,7 +159,7 @@ TEST_F(FilesTest, ALinkChainReplacesTheFileAtItsEnd) {
 
 TEST_F(FilesTest, ADanglingLinkCreatesTheFileItNames) {
   fs::create_symlink("made.bin", dir.path("link"));
-  ASSERT_TRUE(replace(dir.path("link"), "new"));
+  ASSERT_TRUE(testing::replaceWith(dir.path("link"), "new"));
   EXPECT_TRUE(fs::is_symlink(dir.path("link")));
   EXPECT_EQ(readFile(dir.path("made.bin")), "new");
 }

@@ -31,13 +31,6 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 
 class FilesWindowsTest : public ::testing::Test {
  protected:
-  bool replace(const std::string& name, const std::string& text) {
-    ReplacingFile file(name);
-    if (file.stream() == nullptr) return false;
-    std::fputs(text.c_str(), file.stream());
-    return file.commit();
-  }
-
   testing::ScratchDirectory dir;
   const std::string store = dir.path("store.bin");
 };
@@ -45,14 +38,14 @@ class FilesWindowsTest : public ::testing::Test {
 TEST_F(FilesWindowsTest, RefusesAReadOnlyFile) {
   writeFile(store, "old");
   ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(replace(store, "new"));
+  EXPECT_FALSE(testing::replaceWith(store, "new"));
   SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(readFile(store), "old");
   EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
 }
 
 TEST_F(FilesWindowsTest, RefusesADevice) {
-  EXPECT_FALSE(replace("NUL", "data"));
+  EXPECT_FALSE(testing::replaceWith("NUL", "data"));
   EXPECT_TRUE(dir.entries().empty());
 }
 
@@ -63,7 +56,7 @@ TEST_F(FilesWindowsTest, AFileHeldByAnotherProgramKeepsItsContents) {
   const Handle held(CreateFileA(store.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(replace(store, "new"));
+  EXPECT_FALSE(testing::replaceWith(store, "new"));
   EXPECT_EQ(readFile(store), "old");
   EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
 }
@@ -71,7 +64,7 @@ TEST_F(FilesWindowsTest, AFileHeldByAnotherProgramKeepsItsContents) {
 TEST_F(FilesWindowsTest, TheNewFileKeepsTheOldAttributes) {
   writeFile(store, "old");
   ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-  ASSERT_TRUE(replace(store, "new"));
+  ASSERT_TRUE(testing::replaceWith(store, "new"));
   EXPECT_EQ(readFile(store), "new");
   EXPECT_EQ(GetFileAttributesA(store.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
             DWORD{FILE_ATTRIBUTE_HIDDEN});
@@ -83,7 +76,7 @@ TEST_F(FilesWindowsTest, TheNewFileKeepsTheOldAttributes) {
 TEST_F(FilesWindowsTest, ANameBeyondAsciiIsTheOneTheRuntimeOpens) {
   const std::string name = dir.path("caf\xe9 \xa7.bin");
   writeFile(name, "old");
-  ASSERT_TRUE(replace(name, "new"));
+  ASSERT_TRUE(testing::replaceWith(name, "new"));
   const FileHandle file = openForReading(name, true);
   ASSERT_NE(file, nullptr);
   char text[8] = {};
@@ -96,7 +89,7 @@ TEST_F(FilesWindowsTest, BothKindsOfSlashNameTheFolder) {
   fs::create_directory(dir.path("sub"));
   const std::string name = dir.root().string() + "/sub\\store.bin";
   writeFile(name, "old");
-  ASSERT_TRUE(replace(name, "new"));
+  ASSERT_TRUE(testing::replaceWith(name, "new"));
   EXPECT_EQ(readFile(name), "new");
   EXPECT_EQ(dir.entries(), std::set<std::string>{"sub"});
 }

@@ -108,6 +108,15 @@ inline std::string contentsOf(std::FILE* stream) {
   return bytes;
 }
 
+// Writes `text` through a ReplacingFile for `path` and commits it; false when
+// the writer refused the file or the commit failed.
+inline bool replaceWith(const std::string& path, const std::string& text) {
+  ReplacingFile file(path);
+  if (file.stream() == nullptr) return false;
+  std::fputs(text.c_str(), file.stream());
+  return file.commit();
+}
+
 // The bytes of a binary sector file of `count` sectors: a valid header and
 // `count` records, each explored and without warps, until changed.
 class BinaryFileBytes {
