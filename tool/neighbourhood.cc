@@ -12,7 +12,7 @@ Neighbourhood neighbourhoodOf(const FoundBubble& bubble, const SectorMap& map,
   for (uint16_t s : bubble.sectors) {
     const SectorRecord& sector = map.sector(s);
     bool enteredFromOutside = s == bubble.seed();
-    for (const WarpEntry& in : sector.inWarps()) {
+    for (const WarpEntry& in : map.inWarps(s)) {
       if (!hood.isInside(in.sector) && (!oneWayEntryMode || sector.hasOutWarp(in.sector))) {
         enteredFromOutside = true;
       }

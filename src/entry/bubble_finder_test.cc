@@ -106,7 +106,7 @@ TEST_F(BubbleFinderTest, EveryRunLoadsTheHostRecordsIntoAnEmptiedMap) {
   ASSERT_EQ(one.outCount(), 1);
   EXPECT_EQ(one.outWarps()[0].sector, 2);
   ASSERT_EQ(one.inCount(), 2u);
-  EXPECT_EQ(one.inWarps()[1].sector, 3);
+  EXPECT_EQ(finder_.map().inWarps(1)[1].sector, 3);
   for (uint16_t s = 1; s <= 1000; ++s) ASSERT_EQ(finder_.map().sector(s).explored, 1) << s;
 
   host_ = HostMap(1000);

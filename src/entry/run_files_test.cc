@@ -132,7 +132,7 @@ TEST_F(RunFilesTest, AMissingBinaryFileIsCreatedAndReadBackNextTime) {
   EXPECT_EQ(run({"-u", "-b" + store}, HostMap(1000)), " ");
   ASSERT_EQ(finder.map().sector(1).outWarps().size(), 1u);
   EXPECT_EQ(finder.map().sector(1).outWarps()[0].sector, 2);
-  EXPECT_EQ(finder.map().sector(999).inWarps()[0].sector, 1000);
+  EXPECT_EQ(finder.map().inWarps(999)[0].sector, 1000);
 }
 
 TEST_F(RunFilesTest, TheBinaryFileGainsTheWarpsOfEverySource) {

@@ -9,7 +9,7 @@ void markOneWayWarps(SectorMap& map, uint16_t totalSectors) {
     SectorRecord& sector = map.sector(static_cast<uint16_t>(s));
     const std::span<WarpEntry> outs = sector.outWarps();
     uint32_t outsWithTwin = 0;  // bit k: the target of outs[k] warps back
-    for (WarpEntry& in : sector.inWarps()) {
+    for (WarpEntry& in : map.inWarps(static_cast<uint16_t>(s))) {
       uint32_t twins = 0;
       for (size_t k = 0; k < outs.size(); ++k) {
         twins |= (outs[k].sector == in.sector ? 1u : 0u) << k;

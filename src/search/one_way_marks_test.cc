@@ -22,7 +22,7 @@ uint8_t outMark(const SectorMap& map, uint16_t from, uint16_t to) {
 }
 
 uint8_t inMark(const SectorMap& map, uint16_t at, uint16_t from) {
-  for (const WarpEntry& e : map.sector(at).inWarps()) {
+  for (const WarpEntry& e : map.inWarps(at)) {
     if (e.sector == from) return e.oneWay;
   }
   ADD_FAILURE() << "no warp " << from << " -> " << at;
@@ -61,7 +61,7 @@ std::vector<uint8_t> allMarks(const SectorMap& map) {
   std::vector<uint8_t> marks;
   for (uint16_t s = 1; s <= map.count(); ++s) {
     for (const WarpEntry& e : map.sector(s).outWarps()) marks.push_back(e.oneWay);
-    for (const WarpEntry& e : map.sector(s).inWarps()) marks.push_back(e.oneWay);
+    for (const WarpEntry& e : map.inWarps(s)) marks.push_back(e.oneWay);
   }
   return marks;
 }
@@ -77,7 +77,7 @@ TEST(OneWayMarksTest, MarksAreSetAnewExceptIntoSectorsWithoutData) {
   SectorMap map = loadedMap(marksHost());
   for (uint16_t s = 1; s <= map.count(); ++s) {
     for (WarpEntry& e : map.sector(s).outWarps()) e.oneWay = 1;
-    for (WarpEntry& e : map.sector(s).inWarps()) e.oneWay = 1;
+    for (WarpEntry& e : map.inWarps(s)) e.oneWay = 1;
   }
   markOneWayWarps(map, map.count());
   EXPECT_EQ(outMark(map, 1, 2), 0);

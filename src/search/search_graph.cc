@@ -70,7 +70,7 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings)
     Incoming incoming{static_cast<uint32_t>(inSources_.size()),
                       static_cast<uint16_t>(sector.inCount()), 0};
     for (const bool other : {true, false}) {
-      for (const WarpEntry& warp : sector.inWarps()) {
+      for (const WarpEntry& warp : map.inWarps(static_cast<uint16_t>(s))) {
         // With the one-way marks in place, a source has a warp back exactly
         // when its entry is two-way and this sector has outgoing warps.
         const bool warpBack = warp.oneWay == 0 && sector.outCount() >= 1;

@@ -39,7 +39,7 @@ TEST_F(BinaryReadTest, ZeroSlotsDoNotEndTheWarpListAndTrailingBytesAreIgnored) {
   file.slots(3, {5, 0, 7, 0, 0, 0}).explored(3, 0).explored(4, 200);
   ASSERT_TRUE(read(file.bytes() + "trailing bytes", 100).ok());
   EXPECT_EQ(sectorsOf(map.sector(3).outWarps()), (std::vector<uint16_t>{5, 7}));
-  EXPECT_EQ(sectorsOf(map.sector(7).inWarps()), (std::vector<uint16_t>{3}));
+  EXPECT_EQ(sectorsOf(map.inWarps(7)), (std::vector<uint16_t>{3}));
   EXPECT_EQ(map.sector(3).explored, 0);
   EXPECT_EQ(map.sector(4).explored, 200);  // stored unchanged
   EXPECT_EQ(map.sector(5).explored, 1);
@@ -129,7 +129,7 @@ TEST(BinaryWriteTest, AWrittenMapReadsBackWithIncomingWarpsInSourceOrder) {
   }
   // Sector 4 was entered from 9, 50, 2 and 4 in that order; the reader adds
   // them record by record.
-  EXPECT_EQ(sectorsOf(copy.sector(4).inWarps()), (std::vector<uint16_t>{2, 4, 9, 50}));
+  EXPECT_EQ(sectorsOf(copy.inWarps(4)), (std::vector<uint16_t>{2, 4, 9, 50}));
   // Writing and reading each show 50 and 100, never 120.
   const std::string counters = "\b\b\b\b\b   50\b\b\b\b\b  100";
   EXPECT_EQ(console.output, counters + counters);

@@ -41,7 +41,7 @@ TEST_P(HostRecordTest, GivesItsSectorTheWarpsItNames) {
   ASSERT_TRUE(importHostSectors(map, host.data(), c.totalSectors).ok());
   EXPECT_EQ(sectorsOf(map.sector(1).outWarps()), c.outgoing);
   for (uint16_t target : c.outgoing) {
-    EXPECT_EQ(sectorsOf(map.sector(target).inWarps()), Sectors{1}) << target;
+    EXPECT_EQ(sectorsOf(map.inWarps(target)), Sectors{1}) << target;
   }
   EXPECT_EQ(map.sector(1).explored, 1);
 }
@@ -93,7 +93,7 @@ TEST(HostImportTest, AddsToWhatEarlierSourcesLoadedAndMarksEverySectorExplored) 
   host.warp(1, 3).warp(1, 4);
   ASSERT_TRUE(importHostSectors(map, host.data(), 10).ok());
   EXPECT_EQ(sectorsOf(map.sector(1).outWarps()), (Sectors{2, 3, 4}));
-  EXPECT_EQ(sectorsOf(map.sector(3).inWarps()), Sectors{1});
+  EXPECT_EQ(sectorsOf(map.inWarps(3)), Sectors{1});
   for (uint16_t s = 1; s <= 10; ++s) EXPECT_EQ(map.sector(s).explored, 1) << s;
 }
 

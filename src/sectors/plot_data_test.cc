@@ -56,7 +56,7 @@ TEST_F(PlotDataTest, ACourseBecomesWarpsAndExploredFlags) {
   EXPECT_EQ(map.sector(3).explored, 0);
   EXPECT_EQ(map.sector(4).explored, 1);
   EXPECT_EQ(map.sector(5).explored, 1);
-  EXPECT_EQ(map.sector(2).inWarps().size(), 1u);
+  EXPECT_EQ(map.inWarps(2).size(), 1u);
   EXPECT_EQ(console.output, "\b\b\b\b\b\b\b\b\b\b\b\b\b\b    1 ->     5");
 }
 

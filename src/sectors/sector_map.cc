@@ -13,36 +13,56 @@ bool listed(std::span<const WarpEntry> list, uint16_t sector) {
 
 }  // namespace
 
-bool SectorRecord::hasInWarp(uint16_t sector) const { return listed(inWarps(), sector); }
-
 bool SectorRecord::hasOutWarp(uint16_t sector) const { return listed(outWarps(), sector); }
+
+bool SectorMap::hasInWarp(uint16_t s, uint16_t source) const { return listed(inWarps(s), source); }
 
 SectorMap::SectorMap() { resize(1); }
 
 bool SectorMap::resize(uint16_t n) {
-  std::vector<SectorRecord>().swap(table_);
+  const size_t room = size_t{n} * kMaxOutWarps;
+  // A larger map is made afresh rather than grown, so that the old one's
+  // memory is given back before the new one's is asked for.
+  if (n > table_.capacity()) std::vector<SectorRecord>().swap(table_);
+  if (room > inStore_.capacity()) std::vector<WarpEntry>().swap(inStore_);
   try {
-    table_.resize(n);
+    table_.assign(n, SectorRecord{});
+    inStore_.assign(room, WarpEntry{});
   } catch (const std::bad_alloc&) {
     std::vector<SectorRecord>().swap(table_);
+    std::vector<WarpEntry>().swap(inStore_);
     return false;
   }
+  for (uint32_t i = 0; i < n; ++i) {
+    table_[i].inBegin_ = static_cast<uint32_t>(i * kMaxOutWarps);
+    table_[i].inRoom_ = kMaxOutWarps;
+  }
   return true;
+}
+
+void SectorMap::makeInRoom(SectorRecord& to) {
+  if (to.inCount_ < to.inRoom_) return;
+  const size_t begin = inStore_.size();
+  const size_t room = 2 * size_t{to.inRoom_};
+  // Grows the store first, so that a failure leaves everything as it was.
+  inStore_.resize(begin + room);
+  std::copy_n(inStore_.begin() + to.inBegin_, to.inCount_, inStore_.begin() + begin);
+  to.inBegin_ = static_cast<uint32_t>(begin);
+  to.inRoom_ = static_cast<uint32_t>(room);
 }
 
 bool SectorMap::addWarp(uint16_t from, uint16_t to) {
   SectorRecord& source = sector(from);
   if (source.hasOutWarp(to)) return true;
   if (source.outCount() == kMaxOutWarps) return false;
-  // The incoming list is the only half that allocates: make its room first,
-  // so that a failure leaves both halves as they were. No duplicate scan is
-  // needed there: an incoming entry exists exactly when its outgoing twin does.
-  std::vector<WarpEntry>& incoming = sector(to).inWarps_;
-  if (incoming.size() == incoming.capacity()) {
-    incoming.reserve(std::max<size_t>(2, 2 * incoming.size()));
-  }
+  // The incoming list is the only half that may need memory: make its room
+  // first, so that a failure leaves both halves as they were. No duplicate
+  // scan is needed there: an incoming entry exists exactly when its
+  // outgoing twin does.
+  SectorRecord& target = sector(to);
+  makeInRoom(target);
   source.outWarps_[source.outCount_++] = WarpEntry{to, 0};
-  incoming.push_back(WarpEntry{from, 0});
+  inStore_[target.inBegin_ + target.inCount_++] = WarpEntry{from, 0};
   return true;
 }
 

@@ -20,19 +20,19 @@ struct WarpEntry {
   uint8_t oneWay = 0;
 };
 
-// The data of one sector. Entries of a list are distinct by sector and stand
-// in the order they were added. The incoming list has no limit: its count is
-// as wide as the list, so it stays consistent beyond 255 entries.
+// The data of one sector held in its record: its outgoing warps and its
+// explored flag, and how many incoming warps it has. The incoming entries
+// themselves lie in the map's shared store (SectorMap::inWarps). Entries of
+// a list are distinct by sector and stand in the order they were added. The
+// incoming count is as wide as the list can be, so it stays consistent
+// beyond 255 entries.
 class SectorRecord {
  public:
   std::span<const WarpEntry> outWarps() const { return {outWarps_.data(), outCount_}; }
   std::span<WarpEntry> outWarps() { return {outWarps_.data(), outCount_}; }
-  std::span<const WarpEntry> inWarps() const { return inWarps_; }
-  std::span<WarpEntry> inWarps() { return inWarps_; }
   uint8_t outCount() const { return outCount_; }
-  size_t inCount() const { return inWarps_.size(); }
+  size_t inCount() const { return inCount_; }
 
-  bool hasInWarp(uint16_t sector) const;
   bool hasOutWarp(uint16_t sector) const;
 
   uint8_t explored = 0;
@@ -41,13 +41,25 @@ class SectorRecord {
   // Warps are added only by SectorMap::addWarp, both halves together.
   friend class SectorMap;
 
-  std::vector<WarpEntry> inWarps_;
   std::array<WarpEntry, kMaxOutWarps> outWarps_{};
   uint8_t outCount_ = 0;
+  // The incoming entries: inCount_ of them from inBegin_ on in the map's
+  // store, with room there for inRoom_.
+  uint32_t inBegin_ = 0;
+  uint32_t inCount_ = 0;
+  uint32_t inRoom_ = 0;
 };
 
 // The map of the whole universe. The process has one, owned by its
 // BubbleFinder; every run empties and re-sizes it before loading.
+//
+// Every sector's record lies in one table, and every incoming entry in one
+// store beside it, where each sector starts with room for as many entries
+// as it may have outgoing warps: on average a sector has no more incoming
+// warps than that, so a map loads without an allocation per sector, and a
+// sector with more moves its entries to the end of the store, into twice
+// the room. The table and the store keep their memory from one run to the
+// next, which the next run of the same size reuses.
 class SectorMap {
  public:
   // A map of one empty sector (or none, if even that cannot be had).
@@ -62,6 +74,20 @@ class SectorMap {
   SectorRecord& sector(uint16_t s) { return table_[s - 1u]; }
   const SectorRecord& sector(uint16_t s) const { return table_[s - 1u]; }
 
+  // The incoming warps of sector s, in the order they were added: one entry
+  // for each sector with a warp into s. Valid until the next addWarp() or
+  // resize(). REQUIRES: 1 <= s <= count()
+  std::span<const WarpEntry> inWarps(uint16_t s) const {
+    const SectorRecord& r = sector(s);
+    return {inStore_.data() + r.inBegin_, r.inCount_};
+  }
+  std::span<WarpEntry> inWarps(uint16_t s) {
+    const SectorRecord& r = sector(s);
+    return {inStore_.data() + r.inBegin_, r.inCount_};
+  }
+  // Whether `source` has a warp into sector s. REQUIRES: 1 <= s <= count()
+  bool hasInWarp(uint16_t s, uint16_t source) const;
+
   // Adds a warp from `from` to `to` as its two halves. A warp already held is
   // not added again. Returns false, changing nothing, when `from` already has
   // six other outgoing warps. Throws std::bad_alloc with nothing changed.
@@ -70,7 +96,11 @@ class SectorMap {
   bool addWarp(uint16_t from, uint16_t to);
 
  private:
+  // Gives sector `to` room for one more incoming entry.
+  void makeInRoom(SectorRecord& to);
+
   std::vector<SectorRecord> table_;
+  std::vector<WarpEntry> inStore_;
 };
 
 }  // namespace bubblefinder

@@ -1,6 +1,7 @@
 #include "sectors/sector_map.h"
 
 #include <array>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,9 +18,7 @@ std::vector<uint16_t> sectorsOf(std::span<const WarpEntry> list) {
 std::vector<uint16_t> outOf(const SectorMap& map, uint16_t s) {
   return sectorsOf(map.sector(s).outWarps());
 }
-std::vector<uint16_t> inOf(const SectorMap& map, uint16_t s) {
-  return sectorsOf(map.sector(s).inWarps());
-}
+std::vector<uint16_t> inOf(const SectorMap& map, uint16_t s) { return sectorsOf(map.inWarps(s)); }
 
 using Sectors = std::vector<uint16_t>;
 
@@ -31,7 +30,7 @@ TEST(SectorMapTest, StartsWithOneEmptySector) {
   EXPECT_EQ(only.inCount(), 0u);
   EXPECT_EQ(only.explored, 0);
   EXPECT_FALSE(only.hasOutWarp(1));
-  EXPECT_FALSE(only.hasInWarp(1));
+  EXPECT_FALSE(map.hasInWarp(1, 1));
 }
 
 TEST(SectorMapTest, ResizeEmptiesEverySectorAlsoToTheSameCount) {
@@ -63,8 +62,8 @@ TEST(SectorMapTest, WarpsKeepTheirOrderAndAreStoredAtBothEnds) {
   EXPECT_EQ(outOf(map, 8), Sectors{4});
   EXPECT_TRUE(map.sector(1).hasOutWarp(3));
   EXPECT_FALSE(map.sector(1).hasOutWarp(4));
-  EXPECT_TRUE(map.sector(4).hasInWarp(2));
-  EXPECT_FALSE(map.sector(4).hasInWarp(1));
+  EXPECT_TRUE(map.hasInWarp(4, 2));
+  EXPECT_FALSE(map.hasInWarp(4, 1));
 }
 
 TEST(SectorMapTest, AWarpToItselfIsListedBothWays) {
@@ -93,12 +92,12 @@ TEST(SectorMapTest, ADuplicateKeepsTheEntriesAsTheyWere) {
   ASSERT_TRUE(map.resize(2));
   ASSERT_TRUE(map.addWarp(1, 2));
   map.sector(1).outWarps()[0].oneWay = 1;
-  map.sector(2).inWarps()[0].oneWay = 1;
+  map.inWarps(2)[0].oneWay = 1;
   ASSERT_TRUE(map.addWarp(1, 2));
   ASSERT_EQ(map.sector(1).outCount(), 1);
   ASSERT_EQ(map.sector(2).inCount(), 1u);
   EXPECT_EQ(map.sector(1).outWarps()[0].oneWay, 1);
-  EXPECT_EQ(map.sector(2).inWarps()[0].oneWay, 1);
+  EXPECT_EQ(map.inWarps(2)[0].oneWay, 1);
 }
 
 // Incoming warps have no limit of six, nor of 255: the count covers them all.
@@ -112,7 +111,37 @@ TEST(SectorMapTest, IncomingWarpsHaveNoLimit) {
   }
   EXPECT_EQ(map.sector(1).inCount(), 300u);
   EXPECT_EQ(inOf(map, 1), sources);
-  EXPECT_TRUE(map.sector(1).hasInWarp(301));
+  EXPECT_TRUE(map.hasInWarp(1, 301));
+}
+
+// Sectors whose incoming warps outgrow their room move them while others
+// keep theirs; a run after a larger one reuses its memory. Seeded, so every
+// run of the test adds the same warps.
+TEST(SectorMapTest, EveryListKeepsItsEntriesWhileOthersGrow) {
+  std::mt19937 random(7);
+  SectorMap map;
+  for (uint16_t n : std::array<uint16_t, 3>{400, 50, 400}) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(map.resize(n));
+    std::vector<Sectors> outs(n + 1u), ins(n + 1u);
+    // A few busy targets get most of the warps.
+    std::uniform_int_distribution<int> any(1, n), busy(1, 5), pick(0, 2);
+    for (int k = 0; k < 6 * n; ++k) {
+      const auto from = static_cast<uint16_t>(any(random));
+      const auto to = static_cast<uint16_t>(pick(random) == 0 ? any(random) : busy(random));
+      const bool held = map.sector(from).hasOutWarp(to);
+      const bool room = outs[from].size() < kMaxOutWarps;
+      ASSERT_EQ(map.addWarp(from, to), held || room);
+      if (held || !room) continue;
+      outs[from].push_back(to);
+      ins[to].push_back(from);
+    }
+    for (uint16_t s = 1; s <= n; ++s) {
+      ASSERT_EQ(outOf(map, s), outs[s]) << s;
+      ASSERT_EQ(inOf(map, s), ins[s]) << s;
+      ASSERT_EQ(map.sector(s).inCount(), ins[s].size()) << s;
+    }
+  }
 }
 
 }  // namespace

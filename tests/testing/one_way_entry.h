@@ -21,7 +21,7 @@ inline bool hasOneWayEntry(const Bubble& bubble, const SectorMap& map) {
   for (size_t i = 1; i < sectors.size(); ++i) {
     const uint16_t sector = sectors[i];
     if (bubble.entranceCount() != 0 && bubble.isEntrance(sector)) continue;
-    for (const WarpEntry& warp : map.sector(sector).inWarps()) {
+    for (const WarpEntry& warp : map.inWarps(sector)) {
       if (warp.oneWay != 0 && !bubble.contains(warp.sector)) return true;
     }
   }

@@ -97,7 +97,7 @@ class PlainSearch {
     if (b.outsideEntry == 0) return false;
     for (size_t i = 1; i < b.sectors.size(); ++i) {
       if (!b.entrances.empty() && b.isEntrance(b.sectors[i])) continue;
-      for (const WarpEntry& w : map_.sector(b.sectors[i]).inWarps()) {
+      for (const WarpEntry& w : map_.inWarps(b.sectors[i])) {
         if (w.oneWay != 0 && !b.contains(w.sector)) return true;
       }
     }
@@ -128,7 +128,7 @@ class PlainSearch {
       c.sectors.push_back(w.sector);
     }
     if (c.sectors.size() + r.inCount() > limit()) return false;
-    for (const WarpEntry& w : r.inWarps()) {
+    for (const WarpEntry& w : map_.inWarps(s)) {
       if (w.sector == previous || c.contains(w.sector)) continue;
       if (outside(w.sector)) return false;
       if (settings_.oneWayEntryMode != 0) {
