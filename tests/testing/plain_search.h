@@ -1,6 +1,9 @@
 // PlainSearch: the bubble search written straight from its rules, without
-// any of the fast paths: linear membership scans, and a fresh candidate and
-// outside list for every mask. The equivalence test holds the library's
+// any of the fast paths: a fresh candidate and outside list for every mask,
+// linear scans of the outside list and of the bubbles recorded. Only whether
+// a sector is in the growing candidate is read from a table by sector, so
+// that the benchmarks can count the work of candidates of many thousands of
+// sectors. The equivalence test holds the library's
 // search to it, and the benchmarks count the work of a search with it, so
 // that there is one copy of the rules outside the library.
 #ifndef BUBBLEFINDER_TESTING_PLAIN_SEARCH_H_
@@ -49,7 +52,10 @@ template <typename Hooks = NoSearchHooks>
 class PlainSearch {
  public:
   PlainSearch(const SectorMap& map, const SearchSettings& settings, Hooks& hooks)
-      : map_(map), settings_(settings), hooks_(hooks) {}
+      : map_(map),
+        settings_(settings),
+        hooks_(hooks),
+        candidateOf_(size_t{settings.totalSectors} + 1, 0) {}
 
   // Every bubble found, in the order found, up to maxBubbles.
   std::vector<PlainBubble> run() {
@@ -65,13 +71,15 @@ class PlainSearch {
       }
       for (uint32_t mask : outsideMasks) {
         hooks_.candidateSeeded();
-        candidate_ = PlainBubble{{seed_}, {seed_}, 0, 0};
+        ++candidateNumber_;
+        candidate_ = PlainBubble{{}, {seed_}, 0, 0};
+        takeIn(seed_);
         outside_.clear();
         for (uint32_t j = 0; j < d; ++j) {
           if ((mask >> j) & 1u) {
             outside_.push_back(warps[j].sector);
           } else if (candidate_.sectors.size() + 1 <= limit()) {
-            candidate_.sectors.push_back(warps[j].sector);
+            takeIn(warps[j].sector);
           }
         }
         grow();
@@ -83,6 +91,11 @@ class PlainSearch {
 
  private:
   size_t limit() const { return size_t{settings_.maxSectors} + settings_.maxEntrances; }
+  void takeIn(uint16_t s) {
+    candidate_.sectors.push_back(s);
+    candidateOf_[s] = candidateNumber_;
+  }
+  bool inCandidate(uint16_t s) const { return candidateOf_[s] == candidateNumber_; }
   bool outside(uint16_t s) const {
     return std::find(outside_.begin(), outside_.end(), s) != outside_.end();
   }
@@ -123,18 +136,18 @@ class PlainSearch {
         ++c.oneWayExits;
         continue;
       }
-      if (w.sector == previous || c.contains(w.sector)) continue;
+      if (w.sector == previous || inCandidate(w.sector)) continue;
       if (outside(w.sector)) return false;
-      c.sectors.push_back(w.sector);
+      takeIn(w.sector);
     }
     if (c.sectors.size() + r.inCount() > limit()) return false;
     for (const WarpEntry& w : map_.inWarps(s)) {
-      if (w.sector == previous || c.contains(w.sector)) continue;
+      if (w.sector == previous || inCandidate(w.sector)) continue;
       if (outside(w.sector)) return false;
       if (settings_.oneWayEntryMode != 0) {
         c.outsideEntry = 1;
       } else {
-        c.sectors.push_back(w.sector);
+        takeIn(w.sector);
       }
     }
     return true;
@@ -183,6 +196,9 @@ class PlainSearch {
   Hooks& hooks_;
   std::vector<PlainBubble> found_;
   PlainBubble candidate_;
+  // By sector: the number of the last candidate that took it in.
+  std::vector<uint64_t> candidateOf_;
+  uint64_t candidateNumber_ = 0;
   std::vector<uint16_t> outside_;
   uint16_t seed_ = 0;
   bool full_ = false;
