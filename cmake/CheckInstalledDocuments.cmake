@@ -32,7 +32,9 @@ if(BASH)
   foreach(case
       "bubble-finder|--format table --for|--format"
       "bubble-finder|--format |raw table json csv summary dot svg png"
-      "bubble-finder-gen|--vers|--version")
+      "bubble-finder-gen|--vers|--version"
+      "bubble-finder-gen|--ki|--kind"
+      "bubble-finder-gen|--kind |universe roads")
     string(REPLACE "|" ";" parts "${case}")
     list(GET parts 0 command)
     list(GET parts 1 words)

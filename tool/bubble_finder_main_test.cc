@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include "entry/bubble_finder.h"
+#include "platform/files.h"
+#include "sectors/binary_sector_file.h"
+#include "sectors/sector_map.h"
 #include "testing/fake_console.h"
 
 #if defined(_WIN32)
@@ -137,8 +141,9 @@ class ProgramTest : public ::testing::Test {
 
 #if defined(_WIN32)
   template <typename Strings>
-  Outcome run(const Strings& args) {
-    return run(std::vector<Arg>(args.begin(), args.end()));
+  Outcome run(const Strings& args, std::vector<std::string> env = {},
+              const std::string& program = BUBBLE_FINDER_PROGRAM) {
+    return run(std::vector<Arg>(args.begin(), args.end()), std::move(env), program);
   }
 
   Outcome run(const std::vector<Arg>& args, std::vector<std::string> env = {},
@@ -765,6 +770,65 @@ TEST_F(ProgramTest, TheGeneratorShowsItsUsageAndVersion) {
   const Outcome version = run({"--version"}, {}, MAP_GENERATOR_PROGRAM);
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("bubble-finder-gen 1.")) << version.out;
+}
+
+// Each command line writes the kind of map it names, the same file for the
+// same kind; a kind the generator does not know writes nothing.
+TEST_F(ProgramTest, TheGeneratorWritesTheKindOfMapNamed) {
+  struct Case {
+    std::vector<std::string> kind;
+    std::string writes;  // the kind of map written; empty: none
+    std::string err;     // all of standard error
+  };
+  const std::string tryHelp = "\nTry 'bubble-finder-gen --help'.\n";
+  const std::vector<Case> cases = {
+      {{}, "universe", ""},
+      {{"--kind", "universe"}, "universe", ""},
+      {{"--kind", "roads"}, "roads", ""},
+      {{"--kind=roads"}, "roads", ""},
+      {{"--kind", "Roads"},
+       "",
+       "bubble-finder-gen: --kind must be universe or roads, not 'Roads'" + tryHelp},
+      {{"--kind"}, "", "bubble-finder-gen: --kind needs a value" + tryHelp},
+  };
+  const fs::path map = dir_ / "map.bsf";
+  std::map<std::string, std::string> written;  // the file of each kind
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--sectors", "1000", "--output", map.string()};
+    args.insert(args.end(), c.kind.begin(), c.kind.end());
+    SCOPED_TRACE(::testing::PrintToString(c.kind));
+    fs::remove(map);
+    const Outcome gen = run(args, {}, MAP_GENERATOR_PROGRAM);
+    EXPECT_EQ(gen.err, c.err);
+    if (c.writes.empty()) {
+      EXPECT_EQ(gen.status, 2);
+      EXPECT_FALSE(fs::exists(map));
+      continue;
+    }
+    EXPECT_EQ(gen.status, 0);
+    const std::string bytes = readFile(map);
+    const std::string& firstOfKind = written.emplace(c.writes, bytes).first->second;
+    EXPECT_TRUE(firstOfKind == bytes) << "another file for the same kind";
+  }
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_FALSE(written["universe"] == written["roads"]);
+
+  // Read back as bubble-finder reads it, every warp of the road map has its
+  // twin the other way.
+  writeFile(map, written["roads"]);
+  const FileHandle file = openForReading(map.string(), true);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(readBinaryHeader(file.get()), 1000);
+  SectorMap roads;
+  ASSERT_TRUE(roads.resize(1000));
+  testing::FakeConsole console;
+  ASSERT_TRUE(readBinarySectorFile(roads, file.get(), 1000, console).ok());
+  for (uint16_t s = 1; s <= 1000; ++s) {
+    ASSERT_FALSE(roads.sector(s).outWarps().empty()) << s;
+    for (const WarpEntry& warp : roads.sector(s).outWarps()) {
+      ASSERT_TRUE(roads.sector(warp.sector).hasOutWarp(s)) << s << " to " << warp.sector;
+    }
+  }
 }
 
 TEST_F(ProgramTest, TheWorkedExampleOfTheFileFormatsHolds) {

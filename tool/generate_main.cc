@@ -12,12 +12,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: bubble-finder-gen [--sectors N] [--seed S] --output FILE\n"
+    "Usage: bubble-finder-gen [--kind KIND] [--sectors N] [--seed S] --output FILE\n"
     "Writes a generated sector map as a binary sector file.\n"
     "\n"
+    "  --kind KIND    universe (default): mostly two-way warps, some one-way,\n"
+    "                 a few sectors without data, pockets of one to three entrances;\n"
+    "                 roads: junctions joined by long chains, every warp two-way\n"
     "  --sectors N    number of sectors, 100 to 65535 (default 1000)\n"
     "  --seed S       seed of the map, 0 to 18446744073709551615 (default 1);\n"
-    "                 the same seed and size always give the same file\n"
+    "                 the same kind, seed and size always give the same file\n"
     "  --output FILE  the file to write (replaced if it exists)\n"
     "  --help         show this help\n"
     "  --version      show the version\n";
@@ -35,6 +38,12 @@ std::optional<uint64_t> parseWhole(std::string_view text) {
   const auto [at, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || at != end) return std::nullopt;
   return value;
+}
+
+std::optional<bubblefinder::tools::MapKind> parseKind(std::string_view text) {
+  if (text == "universe") return bubblefinder::tools::MapKind::universe;
+  if (text == "roads") return bubblefinder::tools::MapKind::roads;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -59,7 +68,7 @@ int main(int argc, char** argv) {
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
     }
-    if (name != "--sectors" && name != "--seed" && name != "--output") {
+    if (name != "--kind" && name != "--sectors" && name != "--seed" && name != "--output") {
       return usageError("unknown argument '" + std::string(argument) + "'");
     }
     if (!value) {
@@ -69,6 +78,14 @@ int main(int argc, char** argv) {
     if (name == "--output") {
       if (value->empty()) return usageError("--output needs a file name");
       output = *value;
+      continue;
+    }
+    if (name == "--kind") {
+      const std::optional<bubblefinder::tools::MapKind> kind = parseKind(*value);
+      if (!kind) {
+        return usageError("--kind must be universe or roads, not '" + std::string(*value) + "'");
+      }
+      options.kind = *kind;
       continue;
     }
     const std::optional<uint64_t> number = parseWhole(*value);
