@@ -430,8 +430,11 @@ std::optional<std::pair<MapChoice, Setting>> caseNamed(const std::string& name) 
 // The option with which the suite's program makes one first call itself.
 constexpr std::string_view kFirstCallOption = "--first-call";
 
-// In a process of its own, once the host records are made: the time of its
-// first call in milliseconds and the digest of its result, on one line.
+// In a process of its own, once the host records are made: the times of its
+// first and second calls in milliseconds and the digest of the first's
+// result, on one line. The second call, in the same process, is what the
+// first is compared with: a call of the benchmark loop runs in a process
+// that has already run other benchmarks.
 int runFirstCall(const std::string& name) {
   const auto found = caseNamed(name);
   if (!found) return 2;
@@ -440,17 +443,26 @@ int runFirstCall(const std::string& name) {
   const std::vector<unsigned char>& records = hostRecords(choice);
   SilentConsole console;
   BubbleFinder finder(console);
-  const auto start = std::chrono::steady_clock::now();
-  const std::string text = finder.run(arguments.argc(), arguments.argv(), records.data());
-  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  auto timedCall = [&](std::string& text) {
+    const auto start = std::chrono::steady_clock::now();
+    text = finder.run(arguments.argc(), arguments.argv(), records.data());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  std::string text;
+  std::string secondText;
+  const double first = timedCall(text);
+  const double second = timedCall(secondText);
+  if (secondText != text) return 3;
   const ResultDigest digest = digestOf(text);
-  std::printf("%.6f %zu %llu\n", took.count(), digest.bytes,
+  std::printf("%.6f %.6f %zu %llu\n", first, second, digest.bytes,
               static_cast<unsigned long long>(digest.hash));
   return 0;
 }
 
 // The first call of a process: each iteration starts this program anew for
-// one call and takes the time that call reports.
+// two calls and takes the time of the first. The counter first_vs_second is
+// the median over the iterations of the first call's time over the second's.
 void firstCall(benchmark::State& state, const MapChoice& choice, const Setting& setting) {
   const std::string name = caseName(choice, setting);
   std::string command = "'";
@@ -460,20 +472,25 @@ void firstCall(benchmark::State& state, const MapChoice& choice, const Setting& 
   command += " '";
   command += name;
   command += "'";
-  std::string text;
   ResultDigest digest;
+  std::vector<double> ratios;
   for (auto _ : state) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> child(popen(command.c_str(), "r"),
                                                                 pclose);
-    double ms = 0;
+    double first = 0;
+    double second = 0;
     unsigned long long hash = 0;
-    if (!child || std::fscanf(child.get(), "%lf %zu %llu", &ms, &digest.bytes, &hash) != 3) {
+    if (!child ||
+        std::fscanf(child.get(), "%lf %lf %zu %llu", &first, &second, &digest.bytes, &hash) != 4) {
       state.SkipWithError("the process of the first call failed");
       return;
     }
     digest.hash = hash;
-    state.SetIterationTime(ms / 1000.0);
+    state.SetIterationTime(first / 1000.0);
+    ratios.push_back(first / second);
   }
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) state.counters["first_vs_second"] = ratios[ratios.size() / 2];
   const std::optional<ResultDigest> expected = expectedResult(name);
   state.SetLabel(describe(digest));
   if (!expected || *expected != digest) {
