@@ -1,0 +1,54 @@
+#include "neighbourhood.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "map_generator.h"
+#include "result_text.h"
+#include "search/bubble_search.h"
+#include "search/one_way_marks.h"
+#include "sectors/host_import.h"
+#include "testing/fake_console.h"
+
+namespace bubblefinder::tools {
+namespace {
+
+// The entrances of every bubble of a search, found all at once, are those
+// of its neighbourhood, with and without one-way entry mode; the bubbles of
+// one search overlap, so a sector of one bubble must not count for the next.
+TEST(NeighbourhoodTest, EveryBubbleGetsTheEntrancesOfItsNeighbourhood) {
+  constexpr uint16_t kSectors = 2000;
+  const std::vector<unsigned char> records =
+      toHostRecords(generateMap({kSectors, 3, MapKind::universe}));
+  SectorMap map;
+  ASSERT_TRUE(map.resize(kSectors));
+  ASSERT_TRUE(importHostSectors(map, records.data(), kSectors).ok());
+  markOneWayWarps(map, kSectors);
+  for (const uint8_t oneWayEntryMode : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(oneWayEntryMode));
+    SearchSettings settings;
+    settings.totalSectors = kSectors;
+    settings.maxEntrances = 3;
+    settings.maxBubbles = 100000;
+    settings.oneWayEntryMode = oneWayEntryMode;
+    testing::FakeConsole console;
+    BubbleList found(settings.maxBubbles);
+    BubbleSearch(map, settings, bubbleLimits(settings), console).searchBubbles(found);
+    std::optional<std::vector<FoundBubble>> bubbles = parseResultText(found.resultText());
+    ASSERT_TRUE(bubbles);
+    ASSERT_GT(bubbles->size(), 20u);
+    std::vector<std::vector<uint16_t>> expected;
+    for (const FoundBubble& bubble : *bubbles) {
+      expected.push_back(neighbourhoodOf(bubble, map, oneWayEntryMode != 0).entrances);
+    }
+    findEntrances(*bubbles, map, oneWayEntryMode != 0);
+    for (size_t i = 0; i < bubbles->size(); ++i) {
+      ASSERT_EQ((*bubbles)[i].entrances, expected[i]) << "bubble " << i + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bubblefinder::tools
