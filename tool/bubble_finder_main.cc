@@ -25,6 +25,7 @@
 #include "graphviz.h"
 #include "json_format.h"
 #include "neighbourhood.h"
+#include "parallel_ranges.h"
 #include "parallel_search.h"
 #include "platform/console.h"
 #include "result_text.h"
@@ -200,6 +201,10 @@ int run(int argc, char** argv) {
                                      BubbleList& found) {
       searchInParallel(map, settings, limits, searchConsole, found, threads);
     });
+    finder.setFilterRunner(
+        [threads](size_t count, const std::function<void(size_t begin, size_t end)>& work) {
+          runRangesInParallel(threads, count, work);
+        });
   }
   RunWatch watch(console, finder.settings(), progress);
   finder.setConsole(watch);

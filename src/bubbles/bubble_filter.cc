@@ -218,27 +218,70 @@ size_t sectorValues(const Runs& runs) {
 // equal to it. A cover holds every sector of i, so the runs that hold i's
 // rarest sector are all the candidates; in each, the bubbles that hold all of
 // i's sectors are those longer than the position of the last of them to
-// appear in the run.
+// appear in the run. The tests only read the list, the runs and the index;
+// what each test marks lies in a Scratch of its caller's, so that tests with
+// scratches of their own may run at the same time.
 class CrossRunCovers {
  public:
-  CrossRunCovers(const BubbleList& items, const Runs& runs, size_t sectorValues)
-      : items_(items),
-        runs_(runs),
-        index_(runs, sectorValues),
-        mark_(sectorValues, 0),
-        runMark_(runs.count(), 0) {}
+  // The stamps of the tests of one caller. By sector: at least the stamp of
+  // the current test for its bubble's sectors, and that of the pass over a
+  // run once counted in it. By run: the stamp of the current test when the
+  // run holds its second rarest sector.
+  class Scratch {
+   public:
+    explicit Scratch(const CrossRunCovers& covers)
+        : mark_(covers.sectorValues_, 0), runMark_(covers.runs_.count(), 0) {}
 
+   private:
+    friend class CrossRunCovers;
+
+    // The stamp of a new test, above every stamp given before; the stamps
+    // start afresh while there is no longer room for one pass over every run.
+    uint32_t startTest() {
+      if (tag_ > UINT32_MAX - runMark_.size() - 1) {
+        std::fill(mark_.begin(), mark_.end(), 0);
+        std::fill(runMark_.begin(), runMark_.end(), 0);
+        tag_ = 0;
+      }
+      return ++tag_;
+    }
+    // The stamp of a pass over one run of the current test.
+    uint32_t startPass() { return ++tag_; }
+
+    std::vector<uint32_t> mark_;
+    std::vector<uint32_t> runMark_;
+    uint32_t tag_ = 0;
+  };
+
+  CrossRunCovers(const BubbleList& items, const Runs& runs, size_t sectorValues)
+      : items_(items), runs_(runs), index_(runs, sectorValues), sectorValues_(sectorValues) {}
+
+  // Sets covered[i] for every bubble i from begin to end-1 that is neither
+  // dropped already nor empty, with a scratch of its own.
+  void testRange(size_t begin, size_t end, const std::vector<bool>& dropped,
+                 std::vector<uint8_t>& covered) const {
+    Scratch scratch(*this);
+    for (size_t i = begin; i < end; ++i) {
+      if (!dropped[i] && items_[i].sectorCount() != 0) covered[i] = coveredElsewhere(i, scratch);
+    }
+  }
+
+ private:
   // REQUIRES: the bubble has at least one sector
-  bool covered(size_t i) {
+  bool coveredElsewhere(size_t i, Scratch& scratch) const {
     const BubbleView bubble = items_[i];
-    const uint32_t query = startTest();
+    const uint32_t query = scratch.startTest();
+    // Held apart from the scratch, so that a stamp written is never taken
+    // to change where the stamps lie.
+    uint32_t* const mark = scratch.mark_.data();
+    uint32_t* const runMark = scratch.runMark_.data();
     size_t distinct = 0;
     // The two sectors of the bubble held by the fewest runs.
     uint16_t rarest = 0;
     uint16_t second = 0;
     for (uint16_t s : bubble.sectors()) {
-      if (mark_[s] == query) continue;
-      mark_[s] = query;
+      if (mark[s] == query) continue;
+      mark[s] = query;
       ++distinct;
       if (distinct == 1 || index_.holderCount(s) < index_.holderCount(rarest)) {
         second = rarest;
@@ -249,12 +292,12 @@ class CrossRunCovers {
     }
     // Runs that hold the second as well.
     if (distinct > 1) {
-      for (const uint32_t run : index_.holders(second)) runMark_[run] = query;
+      for (const uint32_t run : index_.holders(second)) runMark[run] = query;
     }
     const size_t sectors = bubble.sectorCount();
     const size_t entrances = bubble.entranceCount();
     for (const uint32_t run : index_.holders(rarest)) {
-      if (run == runs_.runOf(i) || (distinct > 1 && runMark_[run] != query) ||
+      if (run == runs_.runOf(i) || (distinct > 1 && runMark[run] != query) ||
           !runs_.mayHold(run, sectors, entrances)) {
         continue;
       }
@@ -264,14 +307,14 @@ class CrossRunCovers {
           runs_.longestFewEnoughFrom(run, runs_.firstWithAtLeast(run, sectors), entrances);
       if (longest == 0) continue;
       // The position in the run after which it holds all of i's sectors.
-      const uint32_t pass = startPass();
+      const uint32_t pass = scratch.startPass();
       size_t held = 0;
       size_t holdsAllFrom = 0;
       const std::span<const uint16_t> runSectors = runs_.sectors(run).first(longest);
       for (; holdsAllFrom < longest && distinct - held <= longest - holdsAllFrom;) {
         const uint16_t s = runSectors[holdsAllFrom++];
-        if (mark_[s] >= query && mark_[s] != pass) {
-          mark_[s] = pass;
+        if (mark[s] >= query && mark[s] != pass) {
+          mark[s] = pass;
           if (++held == distinct) break;
         }
       }
@@ -280,20 +323,6 @@ class CrossRunCovers {
     }
     return false;
   }
-
- private:
-  // The stamp of a new test, above every stamp given before; the stamps start
-  // afresh while there is no longer room for one pass over every run.
-  uint32_t startTest() {
-    if (tag_ > UINT32_MAX - runMark_.size() - 1) {
-      std::fill(mark_.begin(), mark_.end(), 0);
-      std::fill(runMark_.begin(), runMark_.end(), 0);
-      tag_ = 0;
-    }
-    return ++tag_;
-  }
-  // The stamp of a pass over one run of the current test.
-  uint32_t startPass() { return ++tag_; }
 
   // Whether a bubble of the run with at least `least` sectors, all of i's
   // among them, covers i without being equal to it.
@@ -314,23 +343,28 @@ class CrossRunCovers {
   const BubbleList& items_;
   const Runs& runs_;
   const SectorIndex index_;
-  // Stamps. By sector: at least the stamp of the current test for its
-  // bubble's sectors, and that of the pass over a run once counted in it. By
-  // run: the stamp of the current test when the run holds its second
-  // rarest sector.
-  std::vector<uint32_t> mark_;
-  std::vector<uint32_t> runMark_;
-  uint32_t tag_ = 0;
+  const size_t sectorValues_;
 };
 
 }  // namespace
 
-void BubbleList::filterInto(BubbleList& filtered) const {
+void BubbleList::filterInto(BubbleList& filtered, const RangeRunner& runner) const {
   const size_t n = size();
   const Runs runs(*this);
   std::vector<bool> dropped = equalLater(*this, runs);
   dropCoveredInRuns(*this, runs, dropped);
-  CrossRunCovers covers(*this, runs, sectorValues(runs));
+  const CrossRunCovers covers(*this, runs, sectorValues(runs));
+  // Written by range, one byte per bubble, so that ranges tested at the
+  // same time never share a word.
+  std::vector<uint8_t> covered(n, 0);
+  const auto testRange = [&](size_t begin, size_t end) {
+    covers.testRange(begin, end, dropped, covered);
+  };
+  if (runner) {
+    runner(n, testRange);
+  } else {
+    testRange(0, n);
+  }
   for (size_t i = 0; i < n; ++i) {
     if (dropped[i]) continue;
     const BubbleView bubble = (*this)[i];
@@ -342,7 +376,7 @@ void BubbleList::filterInto(BubbleList& filtered) const {
                      (*this)[j].entranceCount() <= bubble.entranceCount();
       }
     } else {
-      dropped[i] = covers.covered(i);
+      dropped[i] = covered[i] != 0;
     }
     if (!dropped[i]) filtered.appendCopy(bubble, sectorRoom_, entranceRoom_);
   }

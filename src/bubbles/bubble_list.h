@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,6 +14,13 @@
 #include "bubbles/bubble.h"
 
 namespace bubblefinder {
+
+// Runs work(begin, end) over ranges that together cover 0..count-1 exactly
+// once, in any order and on any threads, and returns once every range is
+// done; an exception thrown by a range comes out of the runner. Work on
+// different ranges may run at the same time.
+using RangeRunner =
+    std::function<void(size_t count, const std::function<void(size_t begin, size_t end)>& work)>;
 
 // Owns its bubbles, in the order appended. Their sector numbers lie in one
 // store of 16-bit numbers, in blocks that never move, and their entrances in
@@ -46,8 +54,12 @@ class BubbleList {
   // Appends to `filtered` a copy of every bubble that no other bubble of this
   // list makes redundant: of equal bubbles only the last survives, and a
   // bubble covered by another, not equal one is dropped. Order is kept.
+  // The tests for covers by bubbles of other growths, most of the work on
+  // large lists, go through `runner` when one is given, by ranges of the
+  // bubbles tested; without, they run on the calling thread. The result is
+  // the same either way.
   // REQUIRES: filtered is empty
-  void filterInto(BubbleList& filtered) const;
+  void filterInto(BubbleList& filtered, const RangeRunner& runner = {}) const;
 
   // The result text: one space, then the text of every bubble in order.
   std::string resultText() const;

@@ -166,7 +166,7 @@ std::string BubbleFinder::searchMap() {
   } else {
     BubbleSearch(map_, settings_, limits, *console_).searchBubbles(found);
   }
-  found.filterInto(filtered);
+  found.filterInto(filtered, filterRunner_);
   return filtered.resultText();
 }
 

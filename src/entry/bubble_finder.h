@@ -38,6 +38,9 @@ class BubbleFinder {
       std::function<void(const SectorMap& map, const SearchSettings& settings,
                          const BubbleLimits& limits, Console& console, BubbleList& found)>;
   void setSearchRunner(SearchRunner runner) { searchRunner_ = std::move(runner); }
+  // How the filter's tests for covers run (see BubbleList::filterInto);
+  // unset, on the caller's thread, as for a host.
+  void setFilterRunner(RangeRunner runner) { filterRunner_ = std::move(runner); }
 
   SearchSettings& settings() { return settings_; }
   const SectorMap& map() const { return map_; }
@@ -65,6 +68,7 @@ class BubbleFinder {
   SectorMap map_;
   Console* console_;
   SearchRunner searchRunner_;
+  RangeRunner filterRunner_;
 };
 
 // The process's finder, made when the library is loaded and released when it

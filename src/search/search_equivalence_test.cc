@@ -5,6 +5,7 @@
 // give identical found lists, filtered lists and texts.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -182,6 +183,18 @@ std::vector<Settings> settingsTable() {
   return table;
 }
 
+// A runner that cuts the bubbles into ranges of random lengths and tests the
+// last range first, as threads may: no test may depend on the one before.
+RangeRunner backwardsInRanges(std::mt19937& rng) {
+  return [&rng](size_t count, const std::function<void(size_t, size_t)>& work) {
+    std::vector<size_t> cuts = {0, count};
+    std::uniform_int_distribution<size_t> at(0, count);
+    for (int k = 0; k < 5; ++k) cuts.push_back(at(rng));
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t k = cuts.size() - 1; k > 0; --k) work(cuts[k - 1], cuts[k]);
+  };
+}
+
 TEST(SearchEquivalenceTest, RandomMapsGiveTheSameBubblesAndTexts) {
   std::mt19937 rng(20261222);
   for (const Settings& entry : settingsTable()) {
@@ -205,6 +218,9 @@ TEST(SearchEquivalenceTest, RandomMapsGiveTheSameBubblesAndTexts) {
       std::string plainText = " ";
       for (size_t i : plainFilter(found)) plainText += found[i].toText();
       EXPECT_EQ(filtered.resultText(), plainText);
+      BubbleList byRanges(entry.settings.maxBubbles);
+      found.filterInto(byRanges, backwardsInRanges(rng));
+      EXPECT_EQ(byRanges.resultText(), plainText);
       foundInAllRounds += found.size();
       keptInAllRounds += filtered.size();
     }

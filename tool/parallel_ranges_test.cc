@@ -1,0 +1,95 @@
+#include "parallel_ranges.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "map_generator.h"
+#include "search/bubble_search.h"
+#include "search/one_way_marks.h"
+#include "sectors/host_import.h"
+#include "testing/fake_console.h"
+
+namespace bubblefinder::tools {
+namespace {
+
+// Every index is worked on exactly once, however the count and the number
+// of threads fall against the least range.
+TEST(ParallelRangesTest, CoversEveryIndexOnce) {
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{9}, size_t{10}, size_t{11}, size_t{997}}) {
+    for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(std::to_string(count) + " indices, " + std::to_string(threads) + " threads");
+      const auto times = std::make_unique<std::atomic<int>[]>(count);
+      runRangesInParallel(
+          threads, count,
+          [&](size_t begin, size_t end) {
+            ASSERT_LT(begin, end);
+            for (size_t i = begin; i < end; ++i) ++times[i];
+          },
+          10);
+      for (size_t i = 0; i < count; ++i) ASSERT_EQ(times[i].load(), 1) << i;
+    }
+  }
+}
+
+// The first exception comes out once every thread has ended, and no range
+// is started after it.
+TEST(ParallelRangesTest, AnExceptionEndsTheWork) {
+  std::atomic<int> started{0};
+  EXPECT_THROW(runRangesInParallel(
+                   4, 1000,
+                   [&](size_t begin, size_t) {
+                     ++started;
+                     if (begin == 0) throw std::runtime_error("range 0");
+                   },
+                   10),
+               std::runtime_error);
+  EXPECT_LE(started.load(), 16);
+}
+
+// Through the ranges, on several threads, the filter keeps exactly what it
+// keeps on one.
+TEST(ParallelRangesTest, TheFilterKeepsWhatItKeepsOnOneThread) {
+  constexpr uint16_t kSectors = 4000;
+  struct Case {
+    const char* name;
+    MapKind kind;
+    uint8_t maxEntrances;
+    uint16_t maxSectors;
+  };
+  for (const Case& c : {Case{"-e3", MapKind::universe, 3, 50},
+                        Case{"-x200 -e5", MapKind::universe, 5, 200},
+                        Case{"roads -e6 -x300", MapKind::roads, 6, 300}}) {
+    const std::vector<unsigned char> records = toHostRecords(generateMap({kSectors, 9, c.kind}));
+    SectorMap map;
+    ASSERT_TRUE(map.resize(kSectors));
+    ASSERT_TRUE(importHostSectors(map, records.data(), kSectors).ok());
+    markOneWayWarps(map, kSectors);
+    SearchSettings settings;
+    settings.totalSectors = kSectors;
+    settings.maxEntrances = c.maxEntrances;
+    settings.maxSectors = c.maxSectors;
+    settings.maxBubbles = 1000000;
+    testing::FakeConsole console;
+    BubbleList found(settings.maxBubbles);
+    BubbleSearch(map, settings, bubbleLimits(settings), console).searchBubbles(found);
+    BubbleList alone(settings.maxBubbles);
+    found.filterInto(alone);
+    ASSERT_GT(found.size(), 2 * alone.size()) << c.name;
+    for (const unsigned threads : {2u, 3u, 7u}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+      BubbleList shared(settings.maxBubbles);
+      found.filterInto(shared, [threads](size_t count, const auto& work) {
+        runRangesInParallel(threads, count, work, 64);
+      });
+      EXPECT_EQ(shared.resultText(), alone.resultText());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bubblefinder::tools
