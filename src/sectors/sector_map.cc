@@ -46,7 +46,7 @@ void SectorMap::makeInRoom(SectorRecord& to) {
   const size_t room = 2 * size_t{to.inRoom_};
   // Grows the store first, so that a failure leaves everything as it was.
   inStore_.resize(begin + room);
-  std::copy_n(inStore_.begin() + to.inBegin_, to.inCount_, inStore_.begin() + begin);
+  std::copy_n(inStore_.data() + to.inBegin_, to.inCount_, inStore_.data() + begin);
   to.inBegin_ = static_cast<uint32_t>(begin);
   to.inRoom_ = static_cast<uint32_t>(room);
 }
