@@ -20,7 +20,7 @@ bool SectorMap::hasInWarp(uint16_t s, uint16_t source) const { return listed(inW
 SectorMap::SectorMap() { resize(1); }
 
 bool SectorMap::resize(uint16_t n) {
-  const size_t room = size_t{n} * kMaxOutWarps;
+  const size_t room = size_t{n} * kInRoom;
   // A larger map is made afresh rather than grown, so that the old one's
   // memory is given back before the new one's is asked for.
   if (n > table_.capacity()) std::vector<SectorRecord>().swap(table_);
@@ -33,22 +33,17 @@ bool SectorMap::resize(uint16_t n) {
     std::vector<WarpEntry>().swap(inStore_);
     return false;
   }
-  for (uint32_t i = 0; i < n; ++i) {
-    table_[i].inBegin_ = static_cast<uint32_t>(i * kMaxOutWarps);
-    table_[i].inRoom_ = kMaxOutWarps;
-  }
+  for (uint32_t i = 0; i < n; ++i) table_[i].inBegin_ = i * kInRoom;
   return true;
 }
 
 void SectorMap::makeInRoom(SectorRecord& to) {
-  if (to.inCount_ < to.inRoom_) return;
+  if (!inRoomFull(to.inCount_)) return;
   const size_t begin = inStore_.size();
-  const size_t room = 2 * size_t{to.inRoom_};
   // Grows the store first, so that a failure leaves everything as it was.
-  inStore_.resize(begin + room);
+  inStore_.resize(begin + 2 * size_t{to.inCount_});
   std::copy_n(inStore_.data() + to.inBegin_, to.inCount_, inStore_.data() + begin);
   to.inBegin_ = static_cast<uint32_t>(begin);
-  to.inRoom_ = static_cast<uint32_t>(room);
 }
 
 bool SectorMap::addWarp(uint16_t from, uint16_t to) {

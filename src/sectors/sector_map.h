@@ -41,14 +41,15 @@ class SectorRecord {
   // Warps are added only by SectorMap::addWarp, both halves together.
   friend class SectorMap;
 
-  std::array<WarpEntry, kMaxOutWarps> outWarps_{};
+  // In this order the record takes 32 bytes, two to a cache line.
   uint8_t outCount_ = 0;
+  std::array<WarpEntry, kMaxOutWarps> outWarps_{};
   // The incoming entries: inCount_ of them from inBegin_ on in the map's
-  // store, with room there for inRoom_.
+  // store. A sector has at most one entry for each of the 65,535 sectors.
+  uint16_t inCount_ = 0;
   uint32_t inBegin_ = 0;
-  uint32_t inCount_ = 0;
-  uint32_t inRoom_ = 0;
 };
+static_assert(sizeof(SectorRecord) == 32);
 
 // The map of the whole universe. The process has one, owned by its
 // BubbleFinder; every run empties and re-sizes it before loading.
@@ -96,6 +97,17 @@ class SectorMap {
   bool addWarp(uint16_t from, uint16_t to);
 
  private:
+  // Every sector's room in the store holds kInRoom entries, or twice the
+  // room it had when that filled up: so it is full exactly at kInRoom times
+  // a power of two entries.
+  static constexpr uint32_t kInRoom = kMaxOutWarps;
+  // (A power of two by its bits: std::has_single_bit counts them, which is a
+  // call into the compiler's runtime on the processors the library is built
+  // for.)
+  static bool inRoomFull(uint32_t count) {
+    const uint32_t rooms = count / kInRoom;
+    return count % kInRoom == 0 && rooms != 0 && (rooms & (rooms - 1)) == 0;
+  }
   // Gives sector `to` room for one more incoming entry.
   void makeInRoom(SectorRecord& to);
 
