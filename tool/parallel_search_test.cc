@@ -135,6 +135,11 @@ class SpaceAtPoll final : public Console {
 
 // Stopped by the space bar, the search has found every bubble of the seeds
 // before one seed and none after: the one-threaded search, stopped there.
+// The keys are polled about once a millisecond while the threads search, so
+// a search that ends before a later poll never sees its space: it then has
+// found everything and flushed nothing. A space already waiting always
+// stops it before its first seed, and the early polls must stop it in the
+// middle at least once.
 TEST(ParallelSearchTest, TheSpaceBarStopsItBeforeOneSeed) {
   SearchSettings settings;
   settings.totalSectors = 20000;
@@ -142,14 +147,20 @@ TEST(ParallelSearchTest, TheSpaceBarStopsItBeforeOneSeed) {
   settings.maxEntrances = 3;
   const SectorMap map = generatedMap(settings.totalSectors, 9, MapKind::universe);
   const Outcome all = searchedOnOneThread(map, settings);
+  int stoppedInTheMiddle = 0;
   for (int poll : {1, 2, 3, 5}) {
     SCOPED_TRACE("space at poll " + std::to_string(poll));
     SpaceAtPoll console(poll);
     const Outcome stopped = searchedInParallel(map, settings, console, 3, 16);
-    EXPECT_EQ(console.flushes, 1);
     ASSERT_LE(stopped.bubbles.size(), all.bubbles.size());
     const size_t k = stopped.bubbles.size();
     EXPECT_TRUE(std::equal(stopped.bubbles.begin(), stopped.bubbles.end(), all.bubbles.begin()));
+    if (console.flushes == 0) {
+      EXPECT_NE(poll, 1) << "a space already waiting is always seen";
+      EXPECT_EQ(k, all.bubbles.size()) << "no space seen, yet not everything found";
+      continue;
+    }
+    EXPECT_EQ(console.flushes, 1);
     // The next bubble, if any, comes from a later seed than the last kept.
     auto seedOf = [](const std::string& text) {
       const size_t colon = text.find(':');
@@ -157,11 +168,13 @@ TEST(ParallelSearchTest, TheSpaceBarStopsItBeforeOneSeed) {
     };
     if (k > 0 && k < all.bubbles.size()) {
       EXPECT_LT(seedOf(all.bubbles[k - 1]), seedOf(all.bubbles[k]));
+      ++stoppedInTheMiddle;
     }
     if (poll == 1) {
       EXPECT_EQ(k, 0u) << "a space already waiting stops it before its first seed";
     }
   }
+  EXPECT_GE(stoppedInTheMiddle, 1);
 }
 
 }  // namespace
