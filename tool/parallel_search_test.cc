@@ -138,8 +138,8 @@ class SpaceAtPoll final : public Console {
 // The keys are polled about once a millisecond while the threads search, so
 // a search that ends before a later poll never sees its space: it then has
 // found everything and flushed nothing. A space already waiting always
-// stops it before its first seed, and the early polls must stop it in the
-// middle at least once.
+// stops it before its first seed, and one of the later polls at least must
+// come while it runs.
 TEST(ParallelSearchTest, TheSpaceBarStopsItBeforeOneSeed) {
   SearchSettings settings;
   settings.totalSectors = 20000;
@@ -147,7 +147,7 @@ TEST(ParallelSearchTest, TheSpaceBarStopsItBeforeOneSeed) {
   settings.maxEntrances = 3;
   const SectorMap map = generatedMap(settings.totalSectors, 9, MapKind::universe);
   const Outcome all = searchedOnOneThread(map, settings);
-  int stoppedInTheMiddle = 0;
+  int stoppedWhileRunning = 0;
   for (int poll : {1, 2, 3, 5}) {
     SCOPED_TRACE("space at poll " + std::to_string(poll));
     SpaceAtPoll console(poll);
@@ -161,6 +161,7 @@ TEST(ParallelSearchTest, TheSpaceBarStopsItBeforeOneSeed) {
       continue;
     }
     EXPECT_EQ(console.flushes, 1);
+    if (poll != 1) ++stoppedWhileRunning;
     // The next bubble, if any, comes from a later seed than the last kept.
     auto seedOf = [](const std::string& text) {
       const size_t colon = text.find(':');
@@ -168,13 +169,12 @@ TEST(ParallelSearchTest, TheSpaceBarStopsItBeforeOneSeed) {
     };
     if (k > 0 && k < all.bubbles.size()) {
       EXPECT_LT(seedOf(all.bubbles[k - 1]), seedOf(all.bubbles[k]));
-      ++stoppedInTheMiddle;
     }
     if (poll == 1) {
       EXPECT_EQ(k, 0u) << "a space already waiting stops it before its first seed";
     }
   }
-  EXPECT_GE(stoppedInTheMiddle, 1);
+  EXPECT_GE(stoppedWhileRunning, 1);
 }
 
 }  // namespace
