@@ -5,12 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "generated_map_fixture.h"
 #include "map_generator.h"
 #include "result_text.h"
-#include "search/bubble_search.h"
-#include "search/one_way_marks.h"
-#include "sectors/host_import.h"
-#include "testing/fake_console.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -20,12 +17,8 @@ namespace {
 // one search overlap, so a sector of one bubble must not count for the next.
 TEST(NeighbourhoodTest, EveryBubbleGetsTheEntrancesOfItsNeighbourhood) {
   constexpr uint16_t kSectors = 2000;
-  const std::vector<unsigned char> records =
-      toHostRecords(generateMap({kSectors, 3, MapKind::universe}));
-  SectorMap map;
-  ASSERT_TRUE(map.resize(kSectors));
-  ASSERT_TRUE(importHostSectors(map, records.data(), kSectors).ok());
-  markOneWayWarps(map, kSectors);
+  const SectorMap map = generatedMap(kSectors, 3, MapKind::universe);
+  ASSERT_FALSE(::testing::Test::HasFailure());
   for (const uint8_t oneWayEntryMode : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(static_cast<int>(oneWayEntryMode));
     SearchSettings settings;
@@ -33,9 +26,7 @@ TEST(NeighbourhoodTest, EveryBubbleGetsTheEntrancesOfItsNeighbourhood) {
     settings.maxEntrances = 3;
     settings.maxBubbles = 100000;
     settings.oneWayEntryMode = oneWayEntryMode;
-    testing::FakeConsole console;
-    BubbleList found(settings.maxBubbles);
-    BubbleSearch(map, settings, bubbleLimits(settings), console).searchBubbles(found);
+    const BubbleList found = foundBy(map, settings);
     std::optional<std::vector<FoundBubble>> bubbles = parseResultText(found.resultText());
     ASSERT_TRUE(bubbles);
     ASSERT_GT(bubbles->size(), 20u);

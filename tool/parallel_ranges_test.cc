@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "generated_map_fixture.h"
 #include "map_generator.h"
-#include "search/bubble_search.h"
-#include "search/one_way_marks.h"
-#include "sectors/host_import.h"
-#include "testing/fake_console.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -20,7 +17,8 @@ namespace {
 // Every index is worked on exactly once, however the count and the number
 // of threads fall against the least range.
 TEST(ParallelRangesTest, CoversEveryIndexOnce) {
-  for (const size_t count : {size_t{0}, size_t{1}, size_t{9}, size_t{10}, size_t{11}, size_t{997}}) {
+  for (const size_t count :
+       {size_t{0}, size_t{1}, size_t{9}, size_t{10}, size_t{11}, size_t{997}}) {
     for (const unsigned threads : {1u, 2u, 3u, 8u}) {
       SCOPED_TRACE(std::to_string(count) + " indices, " + std::to_string(threads) + " threads");
       const auto times = std::make_unique<std::atomic<int>[]>(count);
@@ -61,22 +59,17 @@ TEST(ParallelRangesTest, TheFilterKeepsWhatItKeepsOnOneThread) {
     uint8_t maxEntrances;
     uint16_t maxSectors;
   };
-  for (const Case& c : {Case{"-e3", MapKind::universe, 3, 50},
-                        Case{"-x200 -e5", MapKind::universe, 5, 200},
-                        Case{"roads -e6 -x300", MapKind::roads, 6, 300}}) {
-    const std::vector<unsigned char> records = toHostRecords(generateMap({kSectors, 9, c.kind}));
-    SectorMap map;
-    ASSERT_TRUE(map.resize(kSectors));
-    ASSERT_TRUE(importHostSectors(map, records.data(), kSectors).ok());
-    markOneWayWarps(map, kSectors);
+  for (const Case& c :
+       {Case{"-e3", MapKind::universe, 3, 50}, Case{"-x200 -e5", MapKind::universe, 5, 200},
+        Case{"roads -e6 -x300", MapKind::roads, 6, 300}}) {
+    const SectorMap map = generatedMap(kSectors, 9, c.kind);
+    ASSERT_FALSE(::testing::Test::HasFailure());
     SearchSettings settings;
     settings.totalSectors = kSectors;
     settings.maxEntrances = c.maxEntrances;
     settings.maxSectors = c.maxSectors;
     settings.maxBubbles = 1000000;
-    testing::FakeConsole console;
-    BubbleList found(settings.maxBubbles);
-    BubbleSearch(map, settings, bubbleLimits(settings), console).searchBubbles(found);
+    const BubbleList found = foundBy(map, settings);
     BubbleList alone(settings.maxBubbles);
     found.filterInto(alone);
     ASSERT_GT(found.size(), 2 * alone.size()) << c.name;

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "generated_map_fixture.h"
 #include "map_generator.h"
 #include "search/bubble_search.h"
-#include "search/one_way_marks.h"
-#include "sectors/host_import.h"
 #include "testing/fake_console.h"
 #include "testing/search_fixtures.h"
 
@@ -19,16 +18,6 @@ namespace bubblefinder::tools {
 namespace {
 
 using testing::textsOf;
-
-SectorMap generatedMap(uint32_t sectors, uint64_t seed, MapKind kind) {
-  const std::vector<unsigned char> records = toHostRecords(generateMap({sectors, seed, kind}));
-  SectorMap map;
-  const auto n = static_cast<uint16_t>(sectors);
-  (void)map.resize(n);
-  (void)importHostSectors(map, records.data(), n);
-  markOneWayWarps(map, n);
-  return map;
-}
 
 // What the library's own search leaves: the bubbles and the console text.
 struct Outcome {
