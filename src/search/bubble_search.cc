@@ -62,6 +62,9 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
   entrances_.reserve(size_t{settings.maxEntrances} + 1);
   recordedSectors_.reserve(sizeLimit_);
   if (maxEntrances_ <= 1) blocks_.emplace(graph_);
+  if (maxEntrances_ > 1 && sizeLimit_ >= kFarSidesFrom) {
+    farSides_.emplace(graph_, sizeLimit_, maxEntrances_);
+  }
 }
 
 void BubbleSearch::searchBubbles(BubbleList& found) {
@@ -256,8 +259,12 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     // The padding marked place 0 as well.
     records[kNoPlace.index].stamp = member;
   }
-  return oneWayEntryMode_ ? growCandidate<true>(leaveAt, found)
-                          : growCandidate<false>(leaveAt, found);
+  if (farSides_) {
+    return oneWayEntryMode_ ? growCandidate<true, true>(leaveAt, found)
+                            : growCandidate<false, true>(leaveAt, found);
+  }
+  return oneWayEntryMode_ ? growCandidate<true, false>(leaveAt, found)
+                          : growCandidate<false, false>(leaveAt, found);
 }
 
 // One pass over all slots of the record, used or not (unused ones hold place
@@ -420,7 +427,7 @@ std::vector<uint32_t> BubbleSearch::leaveLengths() const {
 
 // The growth keeps the candidate in a WorkList and hands it back to the
 // members only where a bubble may be recorded.
-template <bool kOneWayEntry>
+template <bool kOneWayEntry, bool kFarSides>
 bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
   // A candidate that no inside neighbour could join has nothing to expand
   // and is never complete.
@@ -428,8 +435,23 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
   WorkList list{
       graph_.records().data(), places_.data(), sectorCount_, base_, leaveAt_.data(), leaveAt, 0, 0};
   const uint32_t* const snapshotFrom = snapshotFrom_.data();
+  // The last position whose expansion may be followed by a recorded bubble.
+  size_t lastUseful = FarSideGrowths::kNoLimit;
+  if constexpr (kFarSides) {
+    const auto member = static_cast<uint16_t>(list.base + kMember);
+    lastUseful = farSides_->lastUsefulPositionOfSeed(seedPlace_, list.records, member);
+    if (lastUseful == FarSideGrowths::kNoLimit && list.count == 2 && list.places[1] != seedPlace_) {
+      lastUseful = farSides_->lastUsefulPosition(list.places[1], 2, list.records, member);
+    }
+  }
   for (size_t position = 1; position < list.count; ++position) {
     if (list.count >= list.leaveAt) return true;
+    if constexpr (kFarSides) {
+      if (position > lastUseful) {
+        ++candidatesLeftAtFarSides_;
+        return true;
+      }
+    }
     if (!expandSector<kOneWayEntry>(list.places[position], list)) return true;
     // The snapshot test, with the unexpanded sectors and the seed as the
     // entrances.
@@ -438,6 +460,16 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
       oneWayExits_ = list.oneWayExits;
       outsideEntry_ = list.outsideEntry;
       if (!accept(position + 1, found)) return false;
+    }
+    if constexpr (kFarSides) {
+      // One sector left to expand: the rest of the growth may be a walk of
+      // the far side of it.
+      if (list.count == position + 2 && lastUseful == FarSideGrowths::kNoLimit &&
+          list.places[position + 1] != seedPlace_) {
+        lastUseful =
+            farSides_->lastUsefulPosition(list.places[position + 1], list.count, list.records,
+                                          static_cast<uint16_t>(list.base + kMember));
+      }
     }
   }
   sectorCount_ = list.count;

@@ -16,6 +16,7 @@
 #include "bubbles/bubble.h"
 #include "bubbles/bubble_list.h"
 #include "platform/console.h"
+#include "search/far_side_growths.h"
 #include "search/search_graph.h"
 #include "search/stamps.h"
 #include "search/two_way_blocks.h"
@@ -40,6 +41,9 @@ namespace bubblefinder {
 // 1), a candidate that puts two of the seed's two-way neighbours of one
 // block of two-way warps on different sides, or must take in more sectors
 // than fit, can never complete, so it is not grown at all (TwoWayBlocks).
+// With snapshots and large size limits, a growth whose rest is a walk into
+// a far side that records nothing more is left where that walk says
+// (FarSideGrowths).
 // REQUIRES: map, settings and console outlive the search, and the limits
 // outlive every bubble it finds; markOneWayWarps has run on the map.
 class BubbleSearch {
@@ -70,6 +74,9 @@ class BubbleSearch {
 
   // The candidates seeded so far.
   uint64_t candidatesSeeded() const { return candidatesSeeded_; }
+  // The candidates left early because the walk beyond a sector they came to
+  // could record nothing more.
+  uint64_t candidatesLeftAtFarSides() const { return candidatesLeftAtFarSides_; }
 
  private:
   static constexpr size_t kNeverLeft = SIZE_MAX;
@@ -167,8 +174,9 @@ class BubbleSearch {
   // Grows the candidate, recording snapshots and the completed candidate;
   // it is left once its work list is `leaveAt` long. False only when the
   // found list was full. kOneWayEntry: oneWayEntryMode, a growth of its own
-  // so that the other one does not test for it at every expansion.
-  template <bool kOneWayEntry>
+  // so that the other one does not test for it at every expansion; likewise
+  // kFarSides, whether farSides_ is asked where the growth may be left.
+  template <bool kOneWayEntry, bool kFarSides>
   bool growCandidate(size_t leaveAt, BubbleList& found);
   // Takes the neighbours of the sector at this place into the candidate;
   // false: abandon it.
@@ -250,9 +258,14 @@ class BubbleSearch {
   SeedPlan plan_;
   // Built only for a search without snapshots, which is all it serves.
   std::optional<TwoWayBlocks> blocks_;
+  // Built only for a search with snapshots and a size limit of at least
+  // kFarSidesFrom: below it, growths are too short for walks to pay.
+  static constexpr size_t kFarSidesFrom = 128;
+  std::optional<FarSideGrowths> farSides_;
   BlockClasses classes_;
 
   uint64_t candidatesSeeded_ = 0;
+  uint64_t candidatesLeftAtFarSides_ = 0;
 };
 
 // The limits of the bubbles of a search with these settings.

@@ -83,16 +83,17 @@ void randomMap(SectorMap& map, uint16_t sectors, std::mt19937& rng) {
 }
 
 // A map of rings and chains hung on one another, nearly all of two-way
-// warps, as a road network is: many sectors join two parts of the map only
-// through themselves, and large pockets lie behind single sectors.
-void ringsAndChains(SectorMap& map, uint16_t sectors, std::mt19937& rng) {
+// warps (or all of them), as a road network is: many sectors join two parts
+// of the map only through themselves, and large pockets lie behind single
+// sectors.
+void ringsAndChains(SectorMap& map, uint16_t sectors, std::mt19937& rng, bool allTwoWay = false) {
   map.resize(sectors);
   auto pick = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
   auto join = [&](uint32_t a, uint32_t b) {
     const auto from = static_cast<uint16_t>(a);
     const auto to = static_cast<uint16_t>(b);
     if (!map.addWarp(from, to)) return;
-    if (pick(15) != 0) (void)map.addWarp(to, from);
+    if (allTwoWay || pick(15) != 0) (void)map.addWarp(to, from);
   };
   for (uint32_t s = 1; s <= sectors; ++s) map.sector(static_cast<uint16_t>(s)).explored = 1;
   uint32_t next = 2;
@@ -107,9 +108,12 @@ void ringsAndChains(SectorMap& map, uint16_t sectors, std::mt19937& rng) {
     }
     if (pick(2) == 0) join(previous, at);
   }
-  // A few sectors lose their data.
+  // A few sectors lose their data; of two-way warps only, a few have a warp
+  // to themselves.
   for (uint32_t k = 0; k < sectors / 50; ++k) {
     map.sector(static_cast<uint16_t>(1 + pick(sectors))).explored = 0;
+    const uint32_t at = 1 + pick(sectors);
+    if (allTwoWay) join(at, at);
   }
 }
 
@@ -232,7 +236,8 @@ TEST(SearchEquivalenceTest, RandomMapsGiveTheSameBubblesAndTexts) {
 
 // Without snapshots a candidate that splits a block of two-way warps is not
 // grown at all; on maps of rings and chains with large size limits that is
-// most of them.
+// most of them. With snapshots, many growths there are left where they walk
+// into large pockets beyond single sectors.
 TEST(SearchEquivalenceTest, RingsAndChainsGiveTheSameBubbles) {
   std::mt19937 rng(33000);
   struct Case {
@@ -268,6 +273,37 @@ TEST(SearchEquivalenceTest, RingsAndChainsGiveTheSameBubbles) {
          s.maxSectors = 300;
          s.minSectors = 2;
        }},
+      {"-e3 -x300 -m2",
+       [](SearchSettings& s) {
+         s.maxEntrances = 3;
+         s.maxSectors = 300;
+         s.minSectors = 2;
+       }},
+      {"-e2 -x125, the least limit with walks",
+       [](SearchSettings& s) {
+         s.maxEntrances = 2;
+         s.maxSectors = 126;
+       }},
+      {"-e5 -x200 -z0",
+       [](SearchSettings& s) {
+         s.maxEntrances = 5;
+         s.maxSectors = 200;
+         s.entranceMultiplier = 0.0f;
+       }},
+      {"-f -e3 -x300 -m2",
+       [](SearchSettings& s) {
+         s.oneWayEntryMode = 1;
+         s.maxEntrances = 3;
+         s.maxSectors = 300;
+         s.minSectors = 2;
+       }},
+      {"-a -t -e2 -x300",
+       [](SearchSettings& s) {
+         s.exploredOnly = 1;
+         s.singleNeighbourMode = 1;
+         s.maxEntrances = 2;
+         s.maxSectors = 300;
+       }},
   };
   for (const Case& c : cases) {
     SearchSettings settings;
@@ -275,19 +311,26 @@ TEST(SearchEquivalenceTest, RingsAndChainsGiveTheSameBubbles) {
     settings.maxBubbles = 1000000;
     c.change(settings);
     size_t foundInAllRounds = 0;
+    uint64_t leftAtFarSides = 0;
     for (int round = 0; round < 4; ++round) {
       SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
       SectorMap map;
-      ringsAndChains(map, settings.totalSectors, rng);
+      // Every other map of two-way warps only, whose far sides all qualify.
+      ringsAndChains(map, settings.totalSectors, rng, round % 2 == 1);
       markOneWayWarps(map, settings.totalSectors);
       testing::FakeConsole console;
       const BubbleLimits limits = bubbleLimits(settings);
       BubbleList found(settings.maxBubbles);
-      BubbleSearch(map, settings, limits, console).searchBubbles(found);
+      BubbleSearch search(map, settings, limits, console);
+      search.searchBubbles(found);
       expectSame(found, plainSearch(map, settings));
       foundInAllRounds += found.size();
+      leftAtFarSides += search.candidatesLeftAtFarSides();
     }
     EXPECT_GT(foundInAllRounds, 20u) << c.name;
+    if (settings.maxEntrances > 1) {
+      EXPECT_GT(leftAtFarSides, 20u) << c.name;
+    }
   }
 }
 

@@ -25,7 +25,7 @@ struct Warp {
 
 TwoWayBlocks::TwoWayBlocks(const SearchGraph& graph)
     : blockOf_((size_t{graph.sectorCount()} + 1) * SearchGraph::kSlots, kNoBlock),
-      parentSide_(size_t{graph.sectorCount()} + 1, 0) {
+      parentSide_(size_t{graph.sectorCount()} + 1) {
   const uint32_t n = graph.sectorCount();
   // Hopcroft and Tarjan's walk, without recursion: the order in which a
   // sector is first met, and the earliest order its subtree reaches back to.
@@ -37,8 +37,11 @@ TwoWayBlocks::TwoWayBlocks(const SearchGraph& graph)
   uint32_t nextBlock = 0;
   // The sectors below each sector in the walk, itself included, and those of
   // them below it in blocks that it heads.
-  std::vector<uint32_t> below(size_t{n} + 1, 1);
-  std::vector<uint32_t> belowOwnBlocks(size_t{n} + 1, 0);
+  std::vector<Side> below(size_t{n} + 1);
+  for (uint32_t v = 1; v <= n; ++v) {
+    below[v] = {1, hasOnlyTwoWayWarps(graph.record(Place{static_cast<uint16_t>(v)})) ? 0u : 1u};
+  }
+  std::vector<Side> belowOwnBlocks(size_t{n} + 1);
   std::vector<uint16_t> walked;
 
   // Gives the warp and its way back the block number.
@@ -104,8 +107,12 @@ TwoWayBlocks::TwoWayBlocks(const SearchGraph& graph)
     }
     // The block that leads back joins everything but the sector itself and
     // what lies in the blocks it heads.
-    const uint32_t total = below[root];
-    for (const uint16_t v : walked) parentSide_[v] = total - 1 - belowOwnBlocks[v];
+    const Side total = below[root];
+    for (const uint16_t v : walked) {
+      const uint32_t itselfMixed = hasOnlyTwoWayWarps(graph.record(Place{v})) ? 0u : 1u;
+      parentSide_[v] = {total.sectors - 1 - belowOwnBlocks[v].sectors,
+                        total.mixed - itselfMixed - belowOwnBlocks[v].mixed};
+    }
   }
 }
 

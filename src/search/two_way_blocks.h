@@ -20,7 +20,9 @@ namespace bubblefinder {
 // It also tells how many sectors lie on the far side of each such warp: in
 // the part of the map that two-way warps join without the sector. A
 // candidate that must take in more sectors than its size limit allows
-// completes never either.
+// completes never either. And it tells how many of them have a warp that is
+// not two-way: where none has, nothing but the sector joins that side to the
+// rest of the map, by any warp.
 //
 // Owns one block number per two-way slot of every record of the graph it was
 // built from, and the sizes that go with them; the graph itself is not kept.
@@ -42,23 +44,49 @@ class TwoWayBlocks {
   // REQUIRES: blockOf(place, slot) != kNoBlock
   uint32_t sideSize(Place place, size_t slot) const {
     const uint32_t block = blockOf(place, slot);
-    if (blocks_[block].head == place.index) return blocks_[block].side;
-    return parentSide_[place.index];
+    if (blocks_[block].head == place.index) return blocks_[block].side.sectors;
+    return parentSide_[place.index].sectors;
+  }
+
+  // Of those sectors, the number with a warp that is not two-way (see
+  // hasOnlyTwoWayWarps()). REQUIRES: blockOf(place, slot) != kNoBlock
+  uint32_t mixedOnSide(Place place, size_t slot) const {
+    const uint32_t block = blockOf(place, slot);
+    if (blocks_[block].head == place.index) return blocks_[block].side.mixed;
+    return parentSide_[place.index].mixed;
+  }
+
+  // Whether every warp of the sector, outgoing and incoming, is two-way.
+  static bool hasOnlyTwoWayWarps(const SearchGraph::Record& record) {
+    return !record.spilled() && record.outCount() == record.twoWayOutCount() &&
+           record.takenInCount() == record.twoWayOutCount();
   }
 
  private:
+  // The sectors of a side, and how many of them have a warp that is not
+  // two-way.
+  struct Side {
+    uint32_t sectors = 0;
+    uint32_t mixed = 0;
+
+    Side& operator+=(const Side& other) {
+      sectors += other.sectors;
+      mixed += other.mixed;
+      return *this;
+    }
+  };
   // A block is found at its head, the sector nearest the start of the walk,
-  // beyond which its side holds `side` sectors.
+  // beyond which lies its side.
   struct Block {
     uint16_t head;
-    uint32_t side;
+    Side side;
   };
 
   std::vector<uint32_t> blockOf_;
   std::vector<Block> blocks_;
-  // By place: the sectors on the side of the one block of the sector that
-  // leads back towards the start of the walk.
-  std::vector<uint32_t> parentSide_;
+  // By place: the side of the one block of the sector that leads back
+  // towards the start of the walk.
+  std::vector<Side> parentSide_;
 };
 
 }  // namespace bubblefinder

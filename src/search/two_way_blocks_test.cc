@@ -98,9 +98,12 @@ std::vector<bool> joinedWithout(const SearchGraph& graph, Place a, Place without
 // The defining properties, on random maps of rings, chains and one-way
 // warps: two two-way warps of a sector share a block exactly when their
 // other ends are joined by two-way warps without the sector, and the side of
-// a warp is the number of sectors so joined to its other end.
+// a warp is the number of sectors so joined to its other end, of which
+// mixedOnSide() counts those with a warp that is not two-way.
 TEST(TwoWayBlocksTest, OneBlockExactlyWhenJoinedWithoutTheSector) {
   std::mt19937 rng(1612);
+  size_t mixedSides = 0;
+  size_t pureSides = 0;
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     const uint32_t n = 60 + static_cast<uint32_t>(rng() % 60);
@@ -134,6 +137,15 @@ TEST(TwoWayBlocksTest, OneBlockExactlyWhenJoinedWithoutTheSector) {
         EXPECT_EQ(blocks.sideSize(v, i),
                   static_cast<uint32_t>(std::count(side.begin(), side.end(), true)))
             << "sector " << graph.sectorAt(v);
+        uint32_t mixed = 0;
+        for (uint32_t q = 1; q <= n; ++q) {
+          const bool onlyTwoWay =
+              TwoWayBlocks::hasOnlyTwoWayWarps(graph.record(Place{static_cast<uint16_t>(q)}));
+          if (side[q] && !onlyTwoWay) ++mixed;
+        }
+        EXPECT_EQ(blocks.mixedOnSide(v, i), mixed) << "sector " << graph.sectorAt(v);
+        mixedSides += mixed != 0 ? 1 : 0;
+        pureSides += mixed == 0 ? 1 : 0;
         for (size_t j = i + 1; j < record.twoWayOutCount(); ++j) {
           const Place b = record.takenIn[j];
           if (b == v) continue;
@@ -148,6 +160,9 @@ TEST(TwoWayBlocksTest, OneBlockExactlyWhenJoinedWithoutTheSector) {
     EXPECT_GT(joined, 10u);
     EXPECT_GT(apart, 10u);
   }
+  // And sides of both kinds.
+  EXPECT_GT(mixedSides, 100u);
+  EXPECT_GT(pureSides, 100u);
 }
 
 }  // namespace

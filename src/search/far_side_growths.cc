@@ -1,0 +1,139 @@
+#include "search/far_side_growths.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace bubblefinder {
+
+FarSideGrowths::FarSideGrowths(const SearchGraph& graph, size_t sizeLimit, uint8_t maxEntrances)
+    : graph_(graph),
+      blocks_(graph),
+      sizeLimit_(sizeLimit),
+      maxEntrances_(maxEntrances),
+      mayCut_(size_t{graph.sectorCount()} + 1, false),
+      seenBy_(size_t{graph.sectorCount()} + 1, 0) {
+  for (uint32_t p = 1; p <= graph.sectorCount(); ++p) {
+    const Place place{static_cast<uint16_t>(p)};
+    const SearchGraph::Record& record = graph.record(place);
+    if (!TwoWayBlocks::hasOnlyTwoWayWarps(record) || record.twoWayOutCount() < 3) continue;
+    uint32_t first = TwoWayBlocks::kNoBlock;
+    for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
+      const uint32_t block = blocks_.blockOf(place, k);
+      if (block == TwoWayBlocks::kNoBlock) continue;
+      if (first == TwoWayBlocks::kNoBlock) first = block;
+      if (block != first) mayCut_[p] = true;
+    }
+  }
+}
+
+size_t FarSideGrowths::lastUsefulPosition(Place last, size_t count,
+                                          const SearchGraph::Record* records, uint16_t member) {
+  if (!mayCut_[last.index]) return kNoLimit;
+  const SearchGraph::Record& record = graph_.record(last);
+  const auto slots = static_cast<size_t>(record.twoWayOutCount());
+  // The sector that took `last` in is in the candidate and joined to it by a
+  // two-way warp: its block is the candidate's side.
+  uint32_t near = TwoWayBlocks::kNoBlock;
+  for (size_t k = 0; k < slots && near == TwoWayBlocks::kNoBlock; ++k) {
+    if (record.takenIn[k] != last && records[record.takenIn[k].index].stamp == member) {
+      near = blocks_.blockOf(last, k);
+    }
+  }
+  if (near == TwoWayBlocks::kNoBlock) return kNoLimit;
+  // Every sector of that side next to `last` must be in already, or the
+  // expansion of `last` would lead back into it.
+  for (size_t k = 0; k < slots; ++k) {
+    if (blocks_.blockOf(last, k) == near && records[record.takenIn[k].index].stamp != member) {
+      return kNoLimit;
+    }
+  }
+  return lastUsefulPosition(walkBeyond(last, near), count - 1);
+}
+
+size_t FarSideGrowths::lastUsefulPositionOfSeed(Place seed, const SearchGraph::Record* records,
+                                                uint16_t member) {
+  if (!mayCut_[seed.index]) return kNoLimit;
+  const SearchGraph::Record& record = graph_.record(seed);
+  // The walk's first expansion stands for the seeding, which makes no data
+  // tests.
+  if (record.failsDataTests()) return kNoLimit;
+  // The seed's outside neighbours must be those of one block, and all its
+  // other neighbours inside. A seed that is its own neighbour would stand in
+  // its work list twice, the walk's list once.
+  uint32_t near = TwoWayBlocks::kNoBlock;
+  for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
+    if (record.takenIn[k] == seed) return kNoLimit;
+    if (records[record.takenIn[k].index].stamp == member) continue;
+    if (near == TwoWayBlocks::kNoBlock) near = blocks_.blockOf(seed, k);
+    if (blocks_.blockOf(seed, k) != near) return kNoLimit;
+  }
+  if (near == TwoWayBlocks::kNoBlock) return kNoLimit;
+  for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
+    if (blocks_.blockOf(seed, k) == near && records[record.takenIn[k].index].stamp == member) {
+      return kNoLimit;
+    }
+  }
+  return lastUsefulPosition(walkBeyond(seed, near), 0);
+}
+
+size_t FarSideGrowths::lastUsefulPosition(const Walk& walk, size_t before) const {
+  if (!walk.usable) return kNoLimit;
+  // After expansion t of the walk the work list holds before +
+  // takenIn[t - 1] sectors, which the size limit bounds.
+  if (walk.exhausted && before + walk.finalCount <= sizeLimit_) return kNoLimit;
+  const auto fits = static_cast<uint32_t>(std::min<size_t>(sizeLimit_ - before, UINT32_MAX));
+  const auto after =
+      std::upper_bound(walk.smallSteps.begin(), walk.smallSteps.end(), fits,
+                       [](uint32_t most, const SmallStep& small) { return most < small.takenIn; });
+  const size_t lastSmall = after == walk.smallSteps.begin() ? 0 : std::prev(after)->step;
+  // Expansion t is that of position before + t - 1; with none, the last
+  // position is the one before the walk (or the seed's, for the walk of the
+  // seed itself, whose first expansion is the seeding).
+  return before + lastSmall == 0 ? 0 : before + lastSmall - 1;
+}
+
+const FarSideGrowths::Walk& FarSideGrowths::walkBeyond(Place sector, uint32_t nearBlock) {
+  const uint64_t key = (uint64_t{nearBlock} << 16) | sector.index;
+  auto [at, isNew] = walks_.try_emplace(key);
+  if (isNew) walk(sector, nearBlock, at->second);
+  return at->second;
+}
+
+void FarSideGrowths::walk(Place sector, uint32_t nearBlock, Walk& walk) {
+  const SearchGraph::Record& start = graph_.record(sector);
+  for (size_t k = 0; k < start.twoWayOutCount(); ++k) {
+    const uint32_t block = blocks_.blockOf(sector, k);
+    if (block != TwoWayBlocks::kNoBlock && block != nearBlock &&
+        blocks_.mixedOnSide(sector, k) != 0) {
+      return;
+    }
+  }
+  walk.usable = true;
+  const uint32_t stamp = ++walksMade_;
+  list_.assign(1, sector);
+  seenBy_[sector.index] = stamp;
+  for (uint32_t t = 1;; ++t) {
+    if (t > list_.size()) {
+      walk.exhausted = true;
+      walk.finalCount = static_cast<uint32_t>(list_.size());
+      return;
+    }
+    const SearchGraph::Record& record = graph_.record(list_[t - 1]);
+    // A sector that fails the data tests ends every growth that comes to it.
+    if (record.failsDataTests()) return;
+    for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
+      const Place next = record.takenIn[k];
+      if (t == 1 && blocks_.blockOf(sector, k) == nearBlock) continue;
+      if (seenBy_[next.index] == stamp) continue;
+      seenBy_[next.index] = stamp;
+      list_.push_back(next);
+    }
+    // No work list that holds this many sectors of the walk fits the size
+    // limit.
+    if (list_.size() > sizeLimit_) return;
+    const auto takenIn = static_cast<uint32_t>(list_.size());
+    if (takenIn - t < maxEntrances_) walk.smallSteps.push_back({t, takenIn});
+  }
+}
+
+}  // namespace bubblefinder

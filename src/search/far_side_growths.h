@@ -1,0 +1,98 @@
+// FarSideGrowths: how far a growth can still record a bubble once all that
+// is left of it is a walk into a part of the map that no candidate of it has
+// touched, worked out once for every candidate that comes there.
+#ifndef BUBBLEFINDER_SEARCH_FAR_SIDE_GROWTHS_H_
+#define BUBBLEFINDER_SEARCH_FAR_SIDE_GROWTHS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "search/search_graph.h"
+#include "search/two_way_blocks.h"
+
+namespace bubblefinder {
+
+// Take a candidate whose every sector but the last one, j, has been
+// expanded, where j's warps into the candidate's side of the map all lie in
+// one block of two-way warps, and the blocks of j's other warps lead to
+// sectors that have two-way warps only (TwoWayBlocks::mixedOnSide() is 0).
+// Nothing joins those far sides to the rest of the map but j, so neither
+// the candidate, nor its seed, nor the seed's outside neighbours lie there:
+// the rest of the growth is a walk of the far side from j, the same for
+// every candidate that comes to j from that side. The walk is made once,
+// counting the sectors taken in after each expansion. A snapshot can follow
+// an expansion only while no more sectors are left unexpanded than the
+// entrances allow, and only within the size limit; if the growth cannot
+// complete either, because the far side is too large or holds a sector that
+// fails the data tests, nothing is recorded after the last such expansion.
+//
+// Only a j with three or more two-way warps is looked at: a growth along a
+// chain comes to the chain's end all the same, where all the candidates that
+// walked the chain share one walk.
+//
+// Owns the blocks of the graph and the walks made so far; reads the graph,
+// which must outlive it. One search's: not for several threads at once.
+class FarSideGrowths {
+ public:
+  static constexpr size_t kNoLimit = SIZE_MAX;
+
+  FarSideGrowths(const SearchGraph& graph, size_t sizeLimit, uint8_t maxEntrances);
+
+  // For a work list of `count` sectors whose only unexpanded one is the last,
+  // at `last`, which is not the seed: the last position whose expansion may
+  // still be followed by a recorded bubble, or kNoLimit when that cannot be
+  // told here. A sector is in the candidate (the seed included) when its
+  // stamp in `records` is `member`. REQUIRES: count >= 2
+  size_t lastUsefulPosition(Place last, size_t count, const SearchGraph::Record* records,
+                            uint16_t member);
+  // The same for a candidate just seeded, whose growth is the walk from its
+  // seed when the seed's outside neighbours are those of one block and all
+  // its other neighbours are inside. Position 0, the seed's, means that no
+  // expansion can be followed by a recorded bubble.
+  size_t lastUsefulPositionOfSeed(Place seed, const SearchGraph::Record* records, uint16_t member);
+
+ private:
+  // An expansion of a walk after which few enough sectors are left
+  // unexpanded for a snapshot: its number t, counted from 1 (the sector's
+  // own expansion), and how many sectors the walk's list then holds, the
+  // sector included.
+  struct SmallStep {
+    uint32_t step;
+    uint32_t takenIn;
+  };
+  // The walk of the far side of a sector, up to where every growth must
+  // have failed: its small steps in order, and whether it took in the whole
+  // far side, holding finalCount sectors at the end.
+  struct Walk {
+    bool usable = false;
+    bool exhausted = false;
+    uint32_t finalCount = 0;
+    std::vector<SmallStep> smallSteps;
+  };
+
+  const Walk& walkBeyond(Place sector, uint32_t nearBlock);
+  // The answer for a growth that has `before` sectors in its work list
+  // before the walk's list.
+  size_t lastUsefulPosition(const Walk& walk, size_t before) const;
+  void walk(Place sector, uint32_t nearBlock, Walk& walk);
+
+  const SearchGraph& graph_;
+  const TwoWayBlocks blocks_;
+  const size_t sizeLimit_;
+  const uint8_t maxEntrances_;
+  // By place: three or more two-way warps, no others, in two or more blocks.
+  std::vector<bool> mayCut_;
+  // By the sector's place and the block of its near side.
+  std::unordered_map<uint64_t, Walk> walks_;
+  // Scratch of walk(): the walk's list, and by place the walk that last
+  // took the sector in.
+  std::vector<Place> list_;
+  std::vector<uint32_t> seenBy_;
+  uint32_t walksMade_ = 0;
+};
+
+}  // namespace bubblefinder
+
+#endif  // BUBBLEFINDER_SEARCH_FAR_SIDE_GROWTHS_H_
