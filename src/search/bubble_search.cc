@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 
+#include "base/inlining.h"
 #include "search/key_check.h"
 
 namespace bubblefinder {
@@ -64,6 +65,7 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
   if (maxEntrances_ <= 1) blocks_.emplace(graph_);
   if (maxEntrances_ > 1 && sizeLimit_ >= kFarSidesFrom) {
     farSides_.emplace(graph_, sizeLimit_, maxEntrances_);
+    if (!farSides_->anyFarSide()) farSides_.reset();
   }
 }
 
@@ -276,7 +278,8 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
 // between; it notes where the targets end and makes that test afterwards,
 // which abandons the candidate all the same.
 template <bool kSlotsFailingData, bool kNearSizeLimit, size_t kSlotsRead, bool kOneWayEntry>
-bool BubbleSearch::takeInSlots(const SearchGraph::Record& s, WorkList& list) {
+BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::takeInSlots(const SearchGraph::Record& s,
+                                                          WorkList& list) {
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
   list.oneWayExits += s.outCount() - s.twoWayOutCount();
@@ -325,7 +328,7 @@ bool BubbleSearch::takeInSlots(const SearchGraph::Record& s, WorkList& list) {
 }
 
 template <bool kOneWayEntry>
-inline bool BubbleSearch::expandSector(Place place, WorkList& list) {
+BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::expandSector(Place place, WorkList& list) {
   const SearchGraph::Record& s = list.records[place.index];
   if (list.count + s.onePassRoom() <= sizeLimit_) {
     if constexpr (kOneWayEntry) return takeInSlots<true, false, SearchGraph::kSlots, true>(s, list);
@@ -439,8 +442,11 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
   size_t lastUseful = FarSideGrowths::kNoLimit;
   if constexpr (kFarSides) {
     const auto member = static_cast<uint16_t>(list.base + kMember);
-    lastUseful = farSides_->lastUsefulPositionOfSeed(seedPlace_, list.records, member);
-    if (lastUseful == FarSideGrowths::kNoLimit && list.count == 2 && list.places[1] != seedPlace_) {
+    if (farSides_->mayCut(seedPlace_)) {
+      lastUseful = farSides_->lastUsefulPositionOfSeed(seedPlace_, list.records, member);
+    }
+    if (lastUseful == FarSideGrowths::kNoLimit && list.count == 2 &&
+        farSides_->mayCut(list.places[1]) && list.places[1] != seedPlace_) {
       lastUseful = farSides_->lastUsefulPosition(list.places[1], 2, list.records, member);
     }
   }
@@ -465,7 +471,7 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
       // One sector left to expand: the rest of the growth may be a walk of
       // the far side of it.
       if (list.count == position + 2 && lastUseful == FarSideGrowths::kNoLimit &&
-          list.places[position + 1] != seedPlace_) {
+          farSides_->mayCut(list.places[position + 1]) && list.places[position + 1] != seedPlace_) {
         lastUseful =
             farSides_->lastUsefulPosition(list.places[position + 1], list.count, list.records,
                                           static_cast<uint16_t>(list.base + kMember));

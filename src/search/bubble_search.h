@@ -260,7 +260,7 @@ class BubbleSearch {
   std::optional<TwoWayBlocks> blocks_;
   // Built only for a search with snapshots and a size limit of at least
   // kFarSidesFrom: below it, growths are too short for walks to pay.
-  static constexpr size_t kFarSidesFrom = 128;
+  static constexpr size_t kFarSidesFrom = 1000;
   std::optional<FarSideGrowths> farSides_;
   BlockClasses classes_;
 

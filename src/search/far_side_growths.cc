@@ -1,6 +1,8 @@
 #include "search/far_side_growths.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <iterator>
 
 namespace bubblefinder {
@@ -12,17 +14,39 @@ FarSideGrowths::FarSideGrowths(const SearchGraph& graph, size_t sizeLimit, uint8
       maxEntrances_(maxEntrances),
       mayCut_(size_t{graph.sectorCount()} + 1, false),
       seenBy_(size_t{graph.sectorCount()} + 1, 0) {
+  const size_t leastFarSide = sizeLimit / 2;
   for (uint32_t p = 1; p <= graph.sectorCount(); ++p) {
     const Place place{static_cast<uint16_t>(p)};
     const SearchGraph::Record& record = graph.record(place);
     if (!TwoWayBlocks::hasOnlyTwoWayWarps(record) || record.twoWayOutCount() < 3) continue;
-    uint32_t first = TwoWayBlocks::kNoBlock;
+    // Each block's side, and how many sectors there have other warps. A far
+    // side, all the blocks' but the near one's, qualifies when it has none
+    // and holds at least half the size limit: a smaller one can only end
+    // growths that took in more than the other half before they came to it,
+    // and its walk spares them little.
+    std::array<uint32_t, SearchGraph::kSlots> blocks{};
+    std::array<uint32_t, SearchGraph::kSlots> sides{};
+    std::array<uint32_t, SearchGraph::kSlots> mixed{};
+    size_t blockCount = 0;
+    uint32_t allSides = 0;
+    uint32_t allMixed = 0;
     for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
       const uint32_t block = blocks_.blockOf(place, k);
-      if (block == TwoWayBlocks::kNoBlock) continue;
-      if (first == TwoWayBlocks::kNoBlock) first = block;
-      if (block != first) mayCut_[p] = true;
+      const auto known = blocks.begin() + static_cast<std::ptrdiff_t>(blockCount);
+      if (block == TwoWayBlocks::kNoBlock || std::find(blocks.begin(), known, block) != known) {
+        continue;
+      }
+      blocks[blockCount] = block;
+      sides[blockCount] = blocks_.sideSize(place, k);
+      mixed[blockCount] = blocks_.mixedOnSide(place, k);
+      allSides += sides[blockCount];
+      allMixed += mixed[blockCount];
+      ++blockCount;
     }
+    for (size_t b = 0; b < blockCount && blockCount >= 2; ++b) {
+      if (allMixed == mixed[b] && allSides - sides[b] >= leastFarSide) mayCut_[p] = true;
+    }
+    anyMayCut_ = anyMayCut_ || mayCut_[p];
   }
 }
 

@@ -30,7 +30,8 @@ namespace bubblefinder {
 //
 // Only a j with three or more two-way warps is looked at: a growth along a
 // chain comes to the chain's end all the same, where all the candidates that
-// walked the chain share one walk.
+// walked the chain share one walk. And only far sides of half the size limit
+// or more: a walk of a smaller one spares little.
 //
 // Owns the blocks of the graph and the walks made so far; reads the graph,
 // which must outlive it. One search's: not for several threads at once.
@@ -39,6 +40,13 @@ class FarSideGrowths {
   static constexpr size_t kNoLimit = SIZE_MAX;
 
   FarSideGrowths(const SearchGraph& graph, size_t sizeLimit, uint8_t maxEntrances);
+
+  // Whether a growth may come to a sector with a far side as described:
+  // without one on the map, no growth needs to ask.
+  bool anyFarSide() const { return anyMayCut_; }
+  // Whether a work list whose last sector is at `place` may be answered by
+  // the functions below.
+  bool mayCut(Place place) const { return mayCut_[place.index]; }
 
   // For a work list of `count` sectors whose only unexpanded one is the last,
   // at `last`, which is not the seed: the last position whose expansion may
@@ -82,8 +90,10 @@ class FarSideGrowths {
   const TwoWayBlocks blocks_;
   const size_t sizeLimit_;
   const uint8_t maxEntrances_;
-  // By place: three or more two-way warps, no others, in two or more blocks.
+  // By place: three or more two-way warps, no others, in two or more
+  // blocks, and a far side that qualifies.
   std::vector<bool> mayCut_;
+  bool anyMayCut_ = false;
   // By the sector's place and the block of its near side.
   std::unordered_map<uint64_t, Walk> walks_;
   // Scratch of walk(): the walk's list, and by place the walk that last

@@ -234,17 +234,49 @@ TEST(SearchEquivalenceTest, RandomMapsGiveTheSameBubblesAndTexts) {
   }
 }
 
+// A setting for the maps of rings and chains, by its switches.
+struct RingsCase {
+  const char* name;
+  void (*change)(SearchSettings&);
+};
+
+// What the searches of one setting over `rounds` maps of rings and chains
+// of `sectors` sectors found, each checked against the plain search; every
+// other map is of two-way warps only.
+struct RingsRounds {
+  size_t found = 0;
+  uint64_t leftAtFarSides = 0;
+};
+RingsRounds searchRingsAndChains(const RingsCase& c, uint16_t sectors, int rounds,
+                                 std::mt19937& rng) {
+  SearchSettings settings;
+  settings.totalSectors = sectors;
+  settings.maxBubbles = 1000000;
+  c.change(settings);
+  RingsRounds all;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+    SectorMap map;
+    ringsAndChains(map, settings.totalSectors, rng, round % 2 == 1);
+    markOneWayWarps(map, settings.totalSectors);
+    testing::FakeConsole console;
+    const BubbleLimits limits = bubbleLimits(settings);
+    BubbleList found(settings.maxBubbles);
+    BubbleSearch search(map, settings, limits, console);
+    search.searchBubbles(found);
+    expectSame(found, plainSearch(map, settings));
+    all.found += found.size();
+    all.leftAtFarSides += search.candidatesLeftAtFarSides();
+  }
+  return all;
+}
+
 // Without snapshots a candidate that splits a block of two-way warps is not
 // grown at all; on maps of rings and chains with large size limits that is
-// most of them. With snapshots, many growths there are left where they walk
-// into large pockets beyond single sectors.
+// most of them.
 TEST(SearchEquivalenceTest, RingsAndChainsGiveTheSameBubbles) {
   std::mt19937 rng(33000);
-  struct Case {
-    const char* name;
-    void (*change)(SearchSettings&);
-  };
-  const Case cases[] = {
+  const RingsCase cases[] = {
       {"-e1 -x300 -m2",
        [](SearchSettings& s) {
          s.maxSectors = 300;
@@ -273,64 +305,54 @@ TEST(SearchEquivalenceTest, RingsAndChainsGiveTheSameBubbles) {
          s.maxSectors = 300;
          s.minSectors = 2;
        }},
-      {"-e3 -x300 -m2",
+  };
+  for (const RingsCase& c : cases) {
+    EXPECT_GT(searchRingsAndChains(c, 600, 4, rng).found, 20u) << c.name;
+  }
+}
+
+// With snapshots and size limits of 1000 or more, growths that walk into
+// the large pockets behind single sectors are left where the walk says: on
+// the maps of two-way warps only, many of them.
+TEST(SearchEquivalenceTest, GrowthsLeftAtFarSidesGiveTheSameBubbles) {
+  std::mt19937 rng(20000);
+  const RingsCase cases[] = {
+      {"-e3 -x1000 -m2",
        [](SearchSettings& s) {
          s.maxEntrances = 3;
-         s.maxSectors = 300;
+         s.maxSectors = 1000;
          s.minSectors = 2;
        }},
-      {"-e2 -x125, the least limit with walks",
+      {"-e2 -x997, the least limit with walks",
        [](SearchSettings& s) {
          s.maxEntrances = 2;
-         s.maxSectors = 126;
+         s.maxSectors = 998;
        }},
-      {"-e5 -x200 -z0",
+      {"-e5 -x1200 -z0",
        [](SearchSettings& s) {
          s.maxEntrances = 5;
-         s.maxSectors = 200;
+         s.maxSectors = 1200;
          s.entranceMultiplier = 0.0f;
        }},
-      {"-f -e3 -x300 -m2",
+      {"-f -e3 -x1000 -m2",
        [](SearchSettings& s) {
          s.oneWayEntryMode = 1;
          s.maxEntrances = 3;
-         s.maxSectors = 300;
+         s.maxSectors = 1000;
          s.minSectors = 2;
        }},
-      {"-a -t -e2 -x300",
+      {"-a -t -e2 -x1000",
        [](SearchSettings& s) {
          s.exploredOnly = 1;
          s.singleNeighbourMode = 1;
          s.maxEntrances = 2;
-         s.maxSectors = 300;
+         s.maxSectors = 1000;
        }},
   };
-  for (const Case& c : cases) {
-    SearchSettings settings;
-    settings.totalSectors = 600;
-    settings.maxBubbles = 1000000;
-    c.change(settings);
-    size_t foundInAllRounds = 0;
-    uint64_t leftAtFarSides = 0;
-    for (int round = 0; round < 4; ++round) {
-      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
-      SectorMap map;
-      // Every other map of two-way warps only, whose far sides all qualify.
-      ringsAndChains(map, settings.totalSectors, rng, round % 2 == 1);
-      markOneWayWarps(map, settings.totalSectors);
-      testing::FakeConsole console;
-      const BubbleLimits limits = bubbleLimits(settings);
-      BubbleList found(settings.maxBubbles);
-      BubbleSearch search(map, settings, limits, console);
-      search.searchBubbles(found);
-      expectSame(found, plainSearch(map, settings));
-      foundInAllRounds += found.size();
-      leftAtFarSides += search.candidatesLeftAtFarSides();
-    }
-    EXPECT_GT(foundInAllRounds, 20u) << c.name;
-    if (settings.maxEntrances > 1) {
-      EXPECT_GT(leftAtFarSides, 20u) << c.name;
-    }
+  for (const RingsCase& c : cases) {
+    const RingsRounds rounds = searchRingsAndChains(c, 1800, 2, rng);
+    EXPECT_GT(rounds.found, 20u) << c.name;
+    EXPECT_GT(rounds.leftAtFarSides, 20u) << c.name;
   }
 }
 
