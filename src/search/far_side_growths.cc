@@ -13,6 +13,7 @@ FarSideGrowths::FarSideGrowths(const SearchGraph& graph, size_t sizeLimit, uint8
       sizeLimit_(sizeLimit),
       maxEntrances_(maxEntrances),
       mayCut_(size_t{graph.sectorCount()} + 1, false),
+      list_(sizeLimit + SearchGraph::kSlots + 1),
       seenBy_(size_t{graph.sectorCount()} + 1, 0) {
   const size_t leastFarSide = sizeLimit / 2;
   for (uint32_t p = 1; p <= graph.sectorCount(); ++p) {
@@ -134,29 +135,44 @@ void FarSideGrowths::walk(Place sector, uint32_t nearBlock, Walk& walk) {
   }
   walk.usable = true;
   const uint32_t stamp = ++walksMade_;
-  list_.assign(1, sector);
+  // The list is written a record's slots ahead of the sectors in it, before
+  // it is known which of them are new: it has room for them past the size
+  // limit, at which the walk ends.
+  Place* const list = list_.data();
+  size_t count = 0;
+  list[count++] = sector;
   seenBy_[sector.index] = stamp;
+  for (size_t k = 0; k < start.twoWayOutCount(); ++k) {
+    const Place next = start.takenIn[k];
+    if (blocks_.blockOf(sector, k) == nearBlock || seenBy_[next.index] == stamp) continue;
+    seenBy_[next.index] = stamp;
+    list[count++] = next;
+  }
   for (uint32_t t = 1;; ++t) {
-    if (t > list_.size()) {
-      walk.exhausted = true;
-      walk.finalCount = static_cast<uint32_t>(list_.size());
+    if (t > 1) {
+      if (t > count) {
+        walk.exhausted = true;
+        walk.finalCount = static_cast<uint32_t>(count);
+        return;
+      }
+      const SearchGraph::Record& record = graph_.record(list[t - 1]);
+      // A sector that fails the data tests ends every growth that comes to
+      // it.
+      if (record.failsDataTests()) return;
+      for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
+        const Place next = record.takenIn[k];
+        uint32_t& seen = seenBy_[next.index];
+        list[count] = next;
+        count += seen != stamp ? 1 : 0;
+        seen = stamp;
+      }
+    } else if (start.failsDataTests()) {
       return;
-    }
-    const SearchGraph::Record& record = graph_.record(list_[t - 1]);
-    // A sector that fails the data tests ends every growth that comes to it.
-    if (record.failsDataTests()) return;
-    for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
-      const Place next = record.takenIn[k];
-      if (t == 1 && blocks_.blockOf(sector, k) == nearBlock) continue;
-      if (seenBy_[next.index] == stamp) continue;
-      seenBy_[next.index] = stamp;
-      list_.push_back(next);
     }
     // No work list that holds this many sectors of the walk fits the size
     // limit.
-    if (list_.size() > sizeLimit_) return;
-    const auto takenIn = static_cast<uint32_t>(list_.size());
-    if (takenIn - t < maxEntrances_) walk.smallSteps.push_back({t, takenIn});
+    if (count > sizeLimit_) return;
+    if (count - t < maxEntrances_) walk.smallSteps.push_back({t, static_cast<uint32_t>(count)});
   }
 }
 

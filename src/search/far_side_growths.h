@@ -96,8 +96,8 @@ class FarSideGrowths {
   bool anyMayCut_ = false;
   // By the sector's place and the block of its near side.
   std::unordered_map<uint64_t, Walk> walks_;
-  // Scratch of walk(): the walk's list, and by place the walk that last
-  // took the sector in.
+  // Scratch of walk(): the walk's list (with room for a record's slots past
+  // the size limit), and by place the walk that last took the sector in.
   std::vector<Place> list_;
   std::vector<uint32_t> seenBy_;
   uint32_t walksMade_ = 0;
