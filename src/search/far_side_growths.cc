@@ -7,11 +7,13 @@
 
 namespace bubblefinder {
 
-FarSideGrowths::FarSideGrowths(const SearchGraph& graph, size_t sizeLimit, uint8_t maxEntrances)
+FarSideGrowths::FarSideGrowths(const SearchGraph& graph, size_t sizeLimit, uint8_t maxEntrances,
+                               size_t mostSmallSteps)
     : graph_(graph),
       blocks_(graph),
       sizeLimit_(sizeLimit),
       maxEntrances_(maxEntrances),
+      mostSmallSteps_(mostSmallSteps),
       mayCut_(size_t{graph.sectorCount()} + 1, false),
       list_(sizeLimit + SearchGraph::kSlots + 1),
       seenBy_(size_t{graph.sectorCount()} + 1, 0) {
@@ -172,7 +174,15 @@ void FarSideGrowths::walk(Place sector, uint32_t nearBlock, Walk& walk) {
     // No work list that holds this many sectors of the walk fits the size
     // limit.
     if (count > sizeLimit_) return;
-    if (count - t < maxEntrances_) walk.smallSteps.push_back({t, static_cast<uint32_t>(count)});
+    if (count - t < maxEntrances_) {
+      if (smallStepsKept_ == mostSmallSteps_) {
+        smallStepsKept_ -= walk.smallSteps.size();
+        walk = Walk{};
+        return;
+      }
+      walk.smallSteps.push_back({t, static_cast<uint32_t>(count)});
+      ++smallStepsKept_;
+    }
   }
 }
 

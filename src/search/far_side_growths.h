@@ -38,8 +38,14 @@ namespace bubblefinder {
 class FarSideGrowths {
  public:
   static constexpr size_t kNoLimit = SIZE_MAX;
+  // The small steps (see Walk) kept of all walks together, 8 MiB: on a map
+  // where many far sides keep few sectors unexpanded for long, walks could
+  // otherwise keep up to the size limit each. A walk that would pass it
+  // tells nothing.
+  static constexpr size_t kMostSmallSteps = size_t{1} << 20;
 
-  FarSideGrowths(const SearchGraph& graph, size_t sizeLimit, uint8_t maxEntrances);
+  FarSideGrowths(const SearchGraph& graph, size_t sizeLimit, uint8_t maxEntrances,
+                 size_t mostSmallSteps = kMostSmallSteps);
 
   // Whether a growth may come to a sector with a far side as described:
   // without one on the map, no growth needs to ask.
@@ -90,6 +96,9 @@ class FarSideGrowths {
   const TwoWayBlocks blocks_;
   const size_t sizeLimit_;
   const uint8_t maxEntrances_;
+  // kMostSmallSteps, and how many the walks keep.
+  const size_t mostSmallSteps_;
+  size_t smallStepsKept_ = 0;
   // By place: three or more two-way warps, no others, in two or more
   // blocks, and a far side that qualifies.
   std::vector<bool> mayCut_;

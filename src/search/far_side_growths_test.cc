@@ -32,10 +32,11 @@ HostMap ringBeyond(uint32_t ring, bool oneWayInRing) {
 // The answer for a work list of `count` sectors ending with sector 2, with
 // sectors 1 and 2 in the candidate; or, for `count` 0, for sector 2 as the
 // seed of a candidate that has sector 1 outside and the ring's ends inside.
-size_t lastUsefulPosition(const HostMap& host, size_t sizeLimit, size_t count) {
+size_t lastUsefulPosition(const HostMap& host, size_t sizeLimit, size_t count,
+                          size_t mostSmallSteps = FarSideGrowths::kMostSmallSteps) {
   const SectorMap map = loadedMap(host);
   const SearchGraph graph(map, settingsFor(host));
-  FarSideGrowths farSides(graph, sizeLimit, 3);
+  FarSideGrowths farSides(graph, sizeLimit, 3, mostSmallSteps);
   std::vector<SearchGraph::Record> records(graph.sectorCount() + 1);
   records[graph.placeOf(2).index].stamp = kMember;
   if (count == 0) {
@@ -64,6 +65,14 @@ TEST(FarSideGrowthsTest, LeavesOnlyGrowthsThatCannotComplete) {
   EXPECT_EQ(lastUsefulPosition(host, kLimit, 21), 37u);
   // 11 fit beside 29, after the 9th expansion, at position 29 + 9 - 1.
   EXPECT_EQ(lastUsefulPosition(host, kLimit, 30), 37u);
+}
+
+// The walk of the ring keeps 21 small steps: with room for fewer, it tells
+// nothing.
+TEST(FarSideGrowthsTest, KeepsNoMoreSmallStepsThanItHasRoomFor) {
+  const HostMap host = ringBeyond(20, false);
+  EXPECT_EQ(lastUsefulPosition(host, 40, 21, 21), 37u);
+  EXPECT_EQ(lastUsefulPosition(host, 40, 21, 20), FarSideGrowths::kNoLimit);
 }
 
 // Seeded at sector 2, the seeding stands for the walk's first expansion:
