@@ -122,17 +122,23 @@ size_t FarSideGrowths::lastUsefulPosition(const Walk& walk, size_t before) const
 const FarSideGrowths::Walk& FarSideGrowths::walkBeyond(Place sector, uint32_t nearBlock) {
   const uint64_t key = (uint64_t{nearBlock} << 16) | sector.index;
   auto [at, isNew] = walks_.try_emplace(key);
-  if (isNew) walk(sector, nearBlock, at->second);
+  // Made apart and moved in, so that a walk cut short by want of memory
+  // stays one that tells nothing.
+  if (isNew) {
+    at->second = walkFrom(sector, nearBlock);
+    smallStepsKept_ += at->second.smallSteps.size();
+  }
   return at->second;
 }
 
-void FarSideGrowths::walk(Place sector, uint32_t nearBlock, Walk& walk) {
+FarSideGrowths::Walk FarSideGrowths::walkFrom(Place sector, uint32_t nearBlock) {
+  Walk walk;
   const SearchGraph::Record& start = graph_.record(sector);
   for (size_t k = 0; k < start.twoWayOutCount(); ++k) {
     const uint32_t block = blocks_.blockOf(sector, k);
     if (block != TwoWayBlocks::kNoBlock && block != nearBlock &&
         blocks_.mixedOnSide(sector, k) != 0) {
-      return;
+      return walk;
     }
   }
   walk.usable = true;
@@ -155,12 +161,12 @@ void FarSideGrowths::walk(Place sector, uint32_t nearBlock, Walk& walk) {
       if (t > count) {
         walk.exhausted = true;
         walk.finalCount = static_cast<uint32_t>(count);
-        return;
+        return walk;
       }
       const SearchGraph::Record& record = graph_.record(list[t - 1]);
       // A sector that fails the data tests ends every growth that comes to
       // it.
-      if (record.failsDataTests()) return;
+      if (record.failsDataTests()) return walk;
       for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
         const Place next = record.takenIn[k];
         uint32_t& seen = seenBy_[next.index];
@@ -169,19 +175,14 @@ void FarSideGrowths::walk(Place sector, uint32_t nearBlock, Walk& walk) {
         seen = stamp;
       }
     } else if (start.failsDataTests()) {
-      return;
+      return walk;
     }
     // No work list that holds this many sectors of the walk fits the size
     // limit.
-    if (count > sizeLimit_) return;
+    if (count > sizeLimit_) return walk;
     if (count - t < maxEntrances_) {
-      if (smallStepsKept_ == mostSmallSteps_) {
-        smallStepsKept_ -= walk.smallSteps.size();
-        walk = Walk{};
-        return;
-      }
+      if (smallStepsKept_ + walk.smallSteps.size() == mostSmallSteps_) return Walk{};
       walk.smallSteps.push_back({t, static_cast<uint32_t>(count)});
-      ++smallStepsKept_;
     }
   }
 }

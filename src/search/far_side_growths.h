@@ -90,7 +90,7 @@ class FarSideGrowths {
   // The answer for a growth that has `before` sectors in its work list
   // before the walk's list.
   size_t lastUsefulPosition(const Walk& walk, size_t before) const;
-  void walk(Place sector, uint32_t nearBlock, Walk& walk);
+  Walk walkFrom(Place sector, uint32_t nearBlock);
 
   const SearchGraph& graph_;
   const TwoWayBlocks blocks_;
@@ -105,7 +105,7 @@ class FarSideGrowths {
   bool anyMayCut_ = false;
   // By the sector's place and the block of its near side.
   std::unordered_map<uint64_t, Walk> walks_;
-  // Scratch of walk(): the walk's list (with room for a record's slots past
+  // Scratch of walkFrom(): the walk's list (with room for a record's slots past
   // the size limit), and by place the walk that last took the sector in.
   std::vector<Place> list_;
   std::vector<uint32_t> seenBy_;
