@@ -143,17 +143,22 @@ FarSideGrowths::Walk FarSideGrowths::walkFrom(Place sector, uint32_t nearBlock) 
   }
   walk.usable = true;
   const uint32_t stamp = ++walksMade_;
+  // In locals, which the stores into the arrays cannot change.
+  uint32_t* const seenBy = seenBy_.data();
+  const size_t sizeLimit = sizeLimit_;
+  const size_t entrances = maxEntrances_;
+  const size_t room = mostSmallSteps_ - smallStepsKept_;
   // The list is written a record's slots ahead of the sectors in it, before
   // it is known which of them are new: it has room for them past the size
   // limit, at which the walk ends.
   Place* const list = list_.data();
   size_t count = 0;
   list[count++] = sector;
-  seenBy_[sector.index] = stamp;
+  seenBy[sector.index] = stamp;
   for (size_t k = 0; k < start.twoWayOutCount(); ++k) {
     const Place next = start.takenIn[k];
-    if (blocks_.blockOf(sector, k) == nearBlock || seenBy_[next.index] == stamp) continue;
-    seenBy_[next.index] = stamp;
+    if (blocks_.blockOf(sector, k) == nearBlock || seenBy[next.index] == stamp) continue;
+    seenBy[next.index] = stamp;
     list[count++] = next;
   }
   for (uint32_t t = 1;; ++t) {
@@ -169,7 +174,7 @@ FarSideGrowths::Walk FarSideGrowths::walkFrom(Place sector, uint32_t nearBlock) 
       if (record.failsDataTests()) return walk;
       for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
         const Place next = record.takenIn[k];
-        uint32_t& seen = seenBy_[next.index];
+        uint32_t& seen = seenBy[next.index];
         list[count] = next;
         count += seen != stamp ? 1 : 0;
         seen = stamp;
@@ -179,9 +184,9 @@ FarSideGrowths::Walk FarSideGrowths::walkFrom(Place sector, uint32_t nearBlock) 
     }
     // No work list that holds this many sectors of the walk fits the size
     // limit.
-    if (count > sizeLimit_) return walk;
-    if (count - t < maxEntrances_) {
-      if (smallStepsKept_ + walk.smallSteps.size() == mostSmallSteps_) return Walk{};
+    if (count > sizeLimit) return walk;
+    if (count - t < entrances) {
+      if (walk.smallSteps.size() == room) return Walk{};
       walk.smallSteps.push_back({t, static_cast<uint32_t>(count)});
     }
   }
