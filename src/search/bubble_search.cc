@@ -440,15 +440,22 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
   const uint32_t* const snapshotFrom = snapshotFrom_.data();
   // The last position whose expansion may be followed by a recorded bubble.
   size_t lastUseful = FarSideGrowths::kNoLimit;
+  // After the expansion at `position` (0: the seeding), with one sector left
+  // to expand, the rest of the growth may be a walk of the far side of it.
+  auto askFarSides = [&](size_t position) {
+    const Place last = list.places[position + 1];
+    if (list.count == position + 2 && lastUseful == FarSideGrowths::kNoLimit &&
+        farSides_->mayCut(last) && last != seedPlace_) {
+      lastUseful = farSides_->lastUsefulPosition(last, list.count, list.records,
+                                                 static_cast<uint16_t>(list.base + kMember));
+    }
+  };
   if constexpr (kFarSides) {
-    const auto member = static_cast<uint16_t>(list.base + kMember);
     if (farSides_->mayCut(seedPlace_)) {
-      lastUseful = farSides_->lastUsefulPositionOfSeed(seedPlace_, list.records, member);
+      lastUseful = farSides_->lastUsefulPositionOfSeed(seedPlace_, list.records,
+                                                       static_cast<uint16_t>(list.base + kMember));
     }
-    if (lastUseful == FarSideGrowths::kNoLimit && list.count == 2 &&
-        farSides_->mayCut(list.places[1]) && list.places[1] != seedPlace_) {
-      lastUseful = farSides_->lastUsefulPosition(list.places[1], 2, list.records, member);
-    }
+    askFarSides(0);
   }
   for (size_t position = 1; position < list.count; ++position) {
     if (list.count >= list.leaveAt) return true;
@@ -467,16 +474,7 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
       outsideEntry_ = list.outsideEntry;
       if (!accept(position + 1, found)) return false;
     }
-    if constexpr (kFarSides) {
-      // One sector left to expand: the rest of the growth may be a walk of
-      // the far side of it.
-      if (list.count == position + 2 && lastUseful == FarSideGrowths::kNoLimit &&
-          farSides_->mayCut(list.places[position + 1]) && list.places[position + 1] != seedPlace_) {
-        lastUseful =
-            farSides_->lastUsefulPosition(list.places[position + 1], list.count, list.records,
-                                          static_cast<uint16_t>(list.base + kMember));
-      }
-    }
+    if constexpr (kFarSides) askFarSides(position);
   }
   sectorCount_ = list.count;
   oneWayExits_ = list.oneWayExits;

@@ -323,7 +323,7 @@ TEST(SearchEquivalenceTest, GrowthsLeftAtFarSidesGiveTheSameBubbles) {
          s.maxSectors = 1000;
          s.minSectors = 2;
        }},
-      {"-e2 -x997, the least limit with walks",
+      {"-e2 -x998, the least limit with walks",
        [](SearchSettings& s) {
          s.maxEntrances = 2;
          s.maxSectors = 998;

@@ -35,12 +35,14 @@ TwoWayBlocks::TwoWayBlocks(const SearchGraph& graph)
   std::vector<Warp> warps;
   uint32_t nextOrder = 1;
   uint32_t nextBlock = 0;
+  // The side that a sector makes by itself.
+  auto itself = [&graph](uint32_t v) {
+    return Side{1, hasOnlyTwoWayWarps(graph.record(Place{static_cast<uint16_t>(v)})) ? 0u : 1u};
+  };
   // The sectors below each sector in the walk, itself included, and those of
   // them below it in blocks that it heads.
   std::vector<Side> below(size_t{n} + 1);
-  for (uint32_t v = 1; v <= n; ++v) {
-    below[v] = {1, hasOnlyTwoWayWarps(graph.record(Place{static_cast<uint16_t>(v)})) ? 0u : 1u};
-  }
+  for (uint32_t v = 1; v <= n; ++v) below[v] = itself(v);
   std::vector<Side> belowOwnBlocks(size_t{n} + 1);
   std::vector<uint16_t> walked;
 
@@ -109,9 +111,9 @@ TwoWayBlocks::TwoWayBlocks(const SearchGraph& graph)
     // what lies in the blocks it heads.
     const Side total = below[root];
     for (const uint16_t v : walked) {
-      const uint32_t itselfMixed = hasOnlyTwoWayWarps(graph.record(Place{v})) ? 0u : 1u;
-      parentSide_[v] = {total.sectors - 1 - belowOwnBlocks[v].sectors,
-                        total.mixed - itselfMixed - belowOwnBlocks[v].mixed};
+      const Side own = itself(v);
+      parentSide_[v] = {total.sectors - own.sectors - belowOwnBlocks[v].sectors,
+                        total.mixed - own.mixed - belowOwnBlocks[v].mixed};
     }
   }
 }

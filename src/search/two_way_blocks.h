@@ -42,19 +42,11 @@ class TwoWayBlocks {
   // The number of sectors that two-way warps join to the far end of that
   // warp without passing the sector at `place` (the far end included).
   // REQUIRES: blockOf(place, slot) != kNoBlock
-  uint32_t sideSize(Place place, size_t slot) const {
-    const uint32_t block = blockOf(place, slot);
-    if (blocks_[block].head == place.index) return blocks_[block].side.sectors;
-    return parentSide_[place.index].sectors;
-  }
+  uint32_t sideSize(Place place, size_t slot) const { return sideOf(place, slot).sectors; }
 
   // Of those sectors, the number with a warp that is not two-way (see
   // hasOnlyTwoWayWarps()). REQUIRES: blockOf(place, slot) != kNoBlock
-  uint32_t mixedOnSide(Place place, size_t slot) const {
-    const uint32_t block = blockOf(place, slot);
-    if (blocks_[block].head == place.index) return blocks_[block].side.mixed;
-    return parentSide_[place.index].mixed;
-  }
+  uint32_t mixedOnSide(Place place, size_t slot) const { return sideOf(place, slot).mixed; }
 
   // Whether every warp of the sector, outgoing and incoming, is two-way.
   static bool hasOnlyTwoWayWarps(const SearchGraph::Record& record) {
@@ -81,6 +73,12 @@ class TwoWayBlocks {
     uint16_t head;
     Side side;
   };
+
+  // The far side of the warp in that slot. REQUIRES: as sideSize()
+  const Side& sideOf(Place place, size_t slot) const {
+    const Block& block = blocks_[blockOf(place, slot)];
+    return block.head == place.index ? block.side : parentSide_[place.index];
+  }
 
   std::vector<uint32_t> blockOf_;
   std::vector<Block> blocks_;
