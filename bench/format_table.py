@@ -155,13 +155,17 @@ def main():
     if calls:
         print()
         print("The whole call as a host meets it: with a terminal on standard input, and as the "
-              "first call of a process; beside the same call in the suite's process:")
+              "first call of a process; beside the same call in the suite's process (ratio), "
+              "and for a first call, beside the second call of its own process (first/second, "
+              "the median over its runs):")
         rows = []
         for n in calls:
             plain = runs.get("Call/" + n.split("/", 1)[1])
+            first_vs_second = runs[n].get("first_vs_second")
             rows.append([n, fmt_ms(runs[n]["ms"]), fmt_ms(plain["ms"] if plain else None),
-                         f"{runs[n]['ms'] / plain['ms']:.2f}" if plain else "-"])
-        print(table(["benchmark", "ms", "Call ms", "ratio"], rows))
+                         f"{runs[n]['ms'] / plain['ms']:.2f}" if plain else "-",
+                         f"{first_vs_second:.2f}" if first_vs_second is not None else "-"])
+        print(table(["benchmark", "ms", "Call ms", "ratio", "first/second"], rows))
 
     filters = sorted((n for n in runs if n.startswith("FilterFound/")),
                      key=lambda n: int(n.split("/")[1]))
