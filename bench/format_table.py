@@ -2,19 +2,24 @@
 """Prints the benchmark suite's JSON results as one readable table.
 
 Usage: format_table.py RESULTS.json... [--rss RSS.json] [--baseline BASELINE.json]
+                       [--against-commit COMMIT --against AGAINST.json...]
                        [--save MERGED.json]
 
 Given the results of several runs, it shows each benchmark's fastest run,
 which on a shared machine is the one least disturbed by other work; --save
 writes those runs as one results file. With --baseline, the times of the same
 benchmarks in an earlier run (for example bench/baseline.json) are printed
-beside the current ones.
+beside the current ones. With --against, one file for each of RESULTS, the
+runs of another commit's suite made in turns with them: each benchmark's
+speed-up is taken pair by pair, so that it holds while the machine's speed
+drifts, which a baseline run at another time does not.
 """
 
 import argparse
 import json
 import os
 import re
+import statistics
 import sys
 
 SETTING_ORDER = ["defaults", "-e3", "-e3 -z2.5", "-t", "-f", "-g -e3", "-x200 -e5",
@@ -111,8 +116,12 @@ def main():
     parser.add_argument("results", nargs="+")
     parser.add_argument("--rss", action="append")
     parser.add_argument("--baseline")
+    parser.add_argument("--against", action="append")
+    parser.add_argument("--against-commit", default="the other commit")
     parser.add_argument("--save")
     args = parser.parse_args()
+    if args.against and len(args.against) != len(args.results):
+        parser.error("--against needs one file for each results file")
     context, runs = load(*args.results)
     if args.save:
         with open(args.save, "w") as f:
@@ -196,7 +205,42 @@ def main():
                 rows.append([name, fmt_ms(base[name]["ms"]), fmt_ms(run["ms"]),
                              f"{base[name]['ms'] / run['ms']:.1f}x" if run["ms"] > 0 else "-"])
         print(table(["benchmark", "baseline", "current", "speed-up"], rows))
+
+    if args.against:
+        print_against(args.against_commit, args.against, args.results)
     return 0
+
+
+def print_against(commit, against_paths, current_paths):
+    """Each benchmark of both suites: the median times, and the median and range
+    of the speed-ups of the pairs of runs made one after the other."""
+    pairs = []
+    for against_path, current_path in zip(against_paths, current_paths):
+        with open(against_path) as f:
+            other = runs_of(json.load(f))
+        with open(current_path) as f:
+            current = runs_of(json.load(f))
+        pairs.append((other, current))
+    names = [n for n in pairs[0][1] if all(n in o and n in c for o, c in pairs)]
+    rows = []
+    for name in names:
+        if name.startswith("Text/"):
+            continue
+        other = [o[name]["ms"] for o, _ in pairs]
+        current = [c[name]["ms"] for _, c in pairs]
+        if min(current) <= 0:
+            continue
+        speedups = [o / c for o, c in zip(other, current)]
+        rows.append([name, fmt_ms(statistics.median(other)), fmt_ms(statistics.median(current)),
+                     f"{statistics.median(speedups):.2f}x",
+                     f"{min(speedups):.2f}-{max(speedups):.2f}"])
+    if not rows:
+        return
+    print()
+    print(f"Against {commit}, the two suites run in turns ({len(pairs)} pairs): median times in "
+          "ms, and the speed-up (its time over the current one) of each pair, its median and "
+          "range. The text phase, well under a millisecond, is left out.")
+    print(table(["benchmark", commit, "current", "speed-up", "range"], rows))
 
 
 if __name__ == "__main__":
