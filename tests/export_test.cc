@@ -141,4 +141,42 @@ TEST(ExportTest, TheResultFitsTheBufferSizeTheHostComputes) {
   }
 }
 
+// An argument longer than a host may pass is echoed cut short, so that the
+// message still fits the message buffer; the bytes after it stay untouched.
+TEST(ExportTest, EveryMessageFitsTheMessageBufferWhateverTheArgument) {
+  constexpr size_t kGuard = 64;
+  for (const size_t length : {size_t{258}, size_t{1000}, size_t{100000}}) {
+    const std::string value(length - 2, 'a');
+    const std::string start = value.substr(0, 200) + "...";
+    struct Case {
+      std::vector<std::string> switches;
+      std::string message;
+    };
+    const Case cases[] = {
+        {{"-x" + value}, "ERROR: Invalid maximum number of sectors: " + start},
+        {{"-c" + value}, "ERROR: Bad sector data filename: " + start},
+        {{"-m9", "-m" + value}, "ERROR: Duplicate option: -m" + value.substr(0, 198) + "..."},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(length) + " " + c.message.substr(0, 30));
+      std::vector<std::string> switches = c.switches;
+      std::vector<char*> argv;
+      std::string program = "host";
+      argv.push_back(program.data());
+      for (std::string& s : switches) argv.push_back(s.data());
+      std::vector<char> buffer(BUBBLEFINDER_MESSAGE_BUFFER_SIZE + kGuard, '\x5a');
+      findPELKOBubbles(static_cast<int>(argv.size()), argv.data(), pathMap().data(), buffer.data());
+      const std::string message(buffer.data());
+      EXPECT_LT(message.size(), size_t{BUBBLEFINDER_MESSAGE_BUFFER_SIZE});
+      EXPECT_EQ(message, c.message);
+      EXPECT_TRUE(
+          std::all_of(buffer.end() - kGuard, buffer.end(), [](char b) { return b == 0x5a; }));
+    }
+  }
+  // Within the limit, the argument is echoed whole.
+  const std::string longest(255, 'a');
+  EXPECT_EQ(call({"-x" + longest}, pathMap()),
+            "ERROR: Invalid maximum number of sectors: " + longest);
+}
+
 }  // namespace

@@ -28,15 +28,29 @@
  *   warning to the process's standard output, and a press of the space bar on
  *   the controlling terminal stops the search early (what was found until then
  *   is still reported). Input that is not a terminal is never read. Output
- *   into a closed standard output, or a pipe nobody reads, is lost without
- *   harm. The library installs no signal handler; a host that is stopped and
+ *   into a closed standard output is lost without harm. On POSIX systems,
+ *   when standard output is a pipe or a socket, text goes out only while it
+ *   has room (pieces of at most PIPE_BUF bytes, the host's own buffered
+ *   output first) and the rest of it is dropped: a pipe nobody reads loses
+ *   text but never holds a call up. Nothing is written to the console while
+ *   a store's folder is locked (see -b below): the counters of reading and
+ *   writing a store come out together once its new version is in place.
+ *   The library installs no signal handler; a host that is stopped and
  *   resumed during a search gets its key check back.
+ * - Files named by -b, -c and -w are read only when they are regular files
+ *   (files on disk): a directory, a FIFO, a pipe or a device (a terminal,
+ *   /dev/zero, CON, NUL) is refused at once, without waiting, with the
+ *   message of a file that cannot be opened.
  * - A binary sector file named by -b is a store: read if it is there,
  *   written back with everything the call loaded. A store that is there but
  *   cannot be read ends the call ("ERROR: Error writing to binary sector
  *   file") and stays as it was; calls of several processes rewriting stores
- *   in one folder take turns; a store of fewer than 100 sectors is never
- *   written. See README.md for what a rewrite keeps and what it risks.
+ *   in one folder take turns (a refused store takes no turn); a store of
+ *   fewer than 100 sectors is never written. A store whose folder takes no
+ *   new file is written over in place, in one write of the whole store,
+ *   then cut to length and synced: a host killed during that write, or a
+ *   crash before the sync, can still leave it part new, part old. See
+ *   README.md for what a rewrite keeps and what it risks.
  *
  * Result text
  * -----------
@@ -107,8 +121,10 @@ extern "C" {
 /* The most sectors a map can have, and so the most records a call reads. */
 #define BUBBLEFINDER_MAX_SECTORS 65535
 
-/* Every message fits, with its terminating zero, in this many bytes as long
- * as each argument is at most 257 characters. */
+/* Every message fits, with its terminating zero, in this many bytes,
+ * whatever the arguments: a message that echoes an argument (or the value
+ * in one) longer than a host may pass (257 characters, 255 for a value)
+ * echoes its first 200 characters and "...". */
 #define BUBBLEFINDER_MESSAGE_BUFFER_SIZE 1024
 
 /*

@@ -66,6 +66,13 @@ std::string FileError(int32_t code) {
   }
 }
 
+std::string echoOf(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::string start(text.substr(0, kEchoedArgumentStart));
+  start.append("...");
+  return start;
+}
+
 std::string OutOfMemory() { return std::string(kOutOfMemoryText); }
 
 }  // namespace bubblefinder

@@ -4,6 +4,7 @@
 #ifndef BUBBLEFINDER_BASE_MESSAGES_H_
 #define BUBBLEFINDER_BASE_MESSAGES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,19 @@ enum FileCode : int32_t {
   kBinaryFileNotValid = 204,
   kTooManyWarps = 205,
 };
+
+// The longest argument a host may pass, and the longest value behind its
+// two-character switch.
+inline constexpr size_t kMaxArgumentLength = 257;
+inline constexpr size_t kMaxValueLength = 255;
+// How much of a longer one a message echoes.
+inline constexpr size_t kEchoedArgumentStart = 200;
+
+// What a message echoes of an argument, or of the value in one: all of it
+// within `limit` characters, else its first kEchoedArgumentStart characters
+// and "...". Every message then fits the 1,024 bytes a host's message
+// buffer is promised, whatever the host passed.
+std::string echoOf(std::string_view text, size_t limit);
 
 // The parameter is copied as text: a "%" in it is never interpreted.
 std::string OptionError(std::string_view parameter, int32_t code);

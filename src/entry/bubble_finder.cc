@@ -20,8 +20,20 @@ namespace bubblefinder {
 
 // The streams and options of one call; everything closes when it goes. The
 // "-b" file stays open for reading only once its header has passed; its lock
-// goes last, once the new store is in place.
+// goes once the new store is in place, and what the loaders and the writer
+// wrote to the console meanwhile is written after it (see releaseStore()).
 struct BubbleFinder::Call {
+  explicit Call(Console& console) : output(console) {}
+
+  // Lets the other runs of the store's folder go on, then writes the text
+  // kept while they waited.
+  void releaseStore() {
+    storeLock.reset();
+    output.release();
+  }
+
+  // Declared first, so that it goes last: after the lock on every path.
+  HeldConsole output;
   std::unique_ptr<StoreLock> storeLock;
   RunOptions options;
   FileHandle binaryFile;
@@ -56,7 +68,7 @@ std::string BubbleFinder::run(int argc, const char* const* argv, const void* hos
 }
 
 std::string BubbleFinder::runSteps(int argc, const char* const* argv, const void* hostSectors) {
-  Call call;
+  Call call(*console_);
   if (argc == 1) return OptionError("", kHelpShown);
   if (Status s = applySwitches(argc, argv, settings_, call.options); !s.ok()) return s.message();
   if (Status s = openFilesAndReadHeaders(call); !s.ok()) return s.message();
@@ -64,6 +76,7 @@ std::string BubbleFinder::runSteps(int argc, const char* const* argv, const void
   if (Status s = openPlotData(call); !s.ok()) return s.message();
   if (Status s = loadMap(call, hostSectors); !s.ok()) return s.message();
   if (Status s = saveStore(call); !s.ok()) return s.message();
+  call.releaseStore();
   if (!call.options.searchEnabled) return " ";
   return searchMap();
 }
@@ -80,20 +93,28 @@ Status BubbleFinder::openFilesAndReadHeaders(Call& call) {
   if (!options.sectorDataFile.empty()) {
     call.sectorDataFile = openForReading(options.sectorDataFile, true);
     if (!call.sectorDataFile) {
-      return Status::failure(OptionError(options.sectorDataFile, kBadSectorDataFilename));
+      return Status::failure(
+          OptionError(echoOf(options.sectorDataFile, kMaxValueLength), kBadSectorDataFilename));
     }
   }
   const Status notValid = Status::failure(FileError(kBinaryFileNotValid));
   if (!options.binarySectorFile.empty()) {
-    // Runs rewriting the same store take turns from here to the rename, so
-    // that none of them writes back a store that misses another's warps.
-    call.storeLock = std::make_unique<StoreLock>(options.binarySectorFile);
-    OpenedFile store = openExisting(options.binarySectorFile, true);
     // Only a store that is not there yet is made from the other sources; one
-    // that is there but cannot be read would be wiped by the rewrite.
-    if (store.failure == OpenFailure::kRefused) {
-      return Status::failure(FileError(kErrorWritingBinaryFile));
+    // that is there but cannot be read would be wiped by the rewrite. A name
+    // that is refused is refused before the folder's lock is asked for, so
+    // that it never waits for, nor holds up, the runs of other stores there.
+    const Status refused = Status::failure(FileError(kErrorWritingBinaryFile));
+    if (openExisting(options.binarySectorFile, true).failure == OpenFailure::kRefused) {
+      return refused;
     }
+    // Runs rewriting the same store take turns from here to the rename, so
+    // that none of them writes back a store that misses another's warps. The
+    // store is opened again under the lock: the run that held it may have
+    // put a new version in place meanwhile.
+    call.storeLock = std::make_unique<StoreLock>(options.binarySectorFile);
+    call.output.hold();
+    OpenedFile store = openExisting(options.binarySectorFile, true);
+    if (store.failure == OpenFailure::kRefused) return refused;
     call.binaryFile = std::move(store.file);
     if (call.binaryFile) {
       const std::optional<uint16_t> count = readBinaryHeader(call.binaryFile.get());
@@ -126,13 +147,13 @@ Status BubbleFinder::loadMap(Call& call, const void* hostSectors) {
   const uint16_t totalSectors = settings_.totalSectors;
   if (!map_.resize(totalSectors)) return Status::failure(OutOfMemory());
   auto readSectorFile = [&](std::FILE* file) {
-    return readBinarySectorFile(map_, file, totalSectors, *console_);
+    return readBinarySectorFile(map_, file, totalSectors, call.output);
   };
   if (Status s = loadAndClose(call.binaryFile, readSectorFile); !s.ok()) return s;
   if (Status s = loadAndClose(call.sectorDataFile, readSectorFile); !s.ok()) return s;
   if (Status s = loadAndClose(
           call.plotDataFile,
-          [&](std::FILE* file) { return readPlotData(map_, file, totalSectors, *console_); });
+          [&](std::FILE* file) { return readPlotData(map_, file, totalSectors, call.output); });
       !s.ok()) {
     return s;
   }
@@ -150,7 +171,7 @@ Status BubbleFinder::saveStore(Call& call) {
   // write never cuts the user's store short.
   ReplacingFile out(call.options.binarySectorFile, call.storeLock.get());
   if (out.stream() == nullptr) return notWritten;
-  if (Status s = writeBinarySectorFile(map_, out.stream(), totalSectors, *console_); !s.ok()) {
+  if (Status s = writeBinarySectorFile(map_, out.stream(), totalSectors, call.output); !s.ok()) {
     return s;
   }
   return out.commit() ? Status() : notWritten;

@@ -136,7 +136,7 @@ TEST(BubbleFinderFailureTest, EndsWithItsMessageAndReleasesTheCall) {
   const Case cases[] = {
       {{"-c" + missing}, "ERROR: Bad sector data filename: " + missing},
       {{"-c" + formatted}, "ERROR: Bad sector data filename: " + formatted},
-      {{"-c" + longName}, "ERROR: Bad sector data filename: " + longName},
+      {{"-c" + longName}, "ERROR: Bad sector data filename: " + longName.substr(0, 200) + "..."},
       // The sector data file is opened before any other file and before the
       // bubble check; the plot data file after the bubble check.
       {{"-w" + missing, "-c" + formatted}, "ERROR: Bad sector data filename: " + formatted},
@@ -151,10 +151,10 @@ TEST(BubbleFinderFailureTest, EndsWithItsMessageAndReleasesTheCall) {
       {{"-h"}, "ERROR: Help Shown"},
       {{"-m5", "/M6"}, "ERROR: Duplicate option: /M6"},
       {{"-q5"}, "ERROR: Invalid parameter: -q"},
-      // Files that open but hold no header fail with their stream open.
-      {{"-c/dev/null"}, "ERROR: Specified binary file is not valid"},
-      {{"-b/dev/null"}, "ERROR: Specified binary file is not valid"},
-      {{"-b/dev/null", "-m1"}, "ERROR: Specified binary file is not valid"},
+      // A device is refused as soon as it is opened.
+      {{"-c/dev/null"}, "ERROR: Bad sector data filename: /dev/null"},
+      {{"-b/dev/null"}, "ERROR: Error writing to binary sector file"},
+      {{"-b/dev/null", "-m1"}, "ERROR: Error writing to binary sector file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switches.front());

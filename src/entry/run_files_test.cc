@@ -11,13 +11,17 @@
 
 #include "entry/bubble_finder.h"
 #include "platform/console.h"
+#include "sectors/binary_sector_file.h"
 #include "testing/fake_console.h"
 #include "testing/host_map.h"
 #include "testing/sector_files.h"
+#include "testing/write_calls.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -422,6 +426,133 @@ TEST_F(RunFilesTest, TheRewrittenFileKeepsItsPermissionsAndItsLink) {
   ASSERT_EQ(stat(real.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0604u);
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"real.bin", "store.bin"}));
+}
+// A FIFO or a device named as a file is refused at once, each switch with
+// the message of a file it cannot open: reading one could wait for a writer
+// or never end.
+TEST_F(RunFilesTest, AFifoOrADeviceIsRefusedWithoutWaiting) {
+  const std::string fifo = dir.path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    struct Case {
+      const char* option;
+      std::string message;
+    };
+    const Case cases[] = {
+        {"-b", kWriteFailed},
+        {"-c", "ERROR: Bad sector data filename: " + name},
+        {"-w", "ERROR: Unknown Bubble Finder Error"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.option) + name);
+      const std::string answer =
+          testing::inChild([] { alarm(5); },
+                           [&] {
+                             return run({"-u", c.option + name}, HostMap(1000));
+                           });
+      EXPECT_EQ(answer, c.message);
+    }
+  }
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"fifo"});
+}
+
+// A store that is refused is refused before its folder's lock is asked for:
+// it neither waits for the runs of other stores there nor holds them up.
+TEST_F(RunFilesTest, ARefusedStoreDoesNotWaitForItsFoldersLock) {
+  const std::string fifo = dir.path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const StoreLock otherRun(store);
+  ASSERT_TRUE(otherRun.held());
+  const std::string answer = testing::inChild([] { alarm(5); },
+                                              [&] {
+                                                return run({"-u", "-b" + fifo}, HostMap(1000));
+                                              });
+  EXPECT_EQ(answer, kWriteFailed);
+}
+
+// Whether the lock of the folder that holds `path` is free just now.
+bool folderLockIsFree(const std::string& path) {
+  const int folder = open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder < 0) return false;
+  const bool free = flock(folder, LOCK_EX | LOCK_NB) == 0;
+  close(folder);
+  return free;
+}
+
+// A console that notes, at every write, whether the store's folder was
+// locked: text written under the lock could keep it for as long as a
+// console nobody reads holds the write.
+class LockWatchingConsole final : public Console {
+ public:
+  explicit LockWatchingConsole(std::string store) : store_(std::move(store)) {}
+  void write(std::string_view text) override {
+    output.append(text);
+    if (!folderLockIsFree(store_)) ++writesUnderLock;
+  }
+  std::unique_ptr<KeyWatch> watchKeys() override { return std::make_unique<NoKeyWatch>(); }
+
+  std::string output;
+  int writesUnderLock = 0;
+
+ private:
+  std::string store_;
+};
+
+TEST_F(RunFilesTest, NothingIsWrittenToTheConsoleWhileTheStoreIsLocked) {
+  writeFile(store, BinaryFileBytes(120).bytes());
+  const std::string plot = dir.path("plot.txt");
+  writeFile(plot, "FM 1\nTO 2\n1 > 2\n");
+  LockWatchingConsole watching(store);
+  BubbleFinder watched(watching);
+  EXPECT_EQ(runWith(watched, {"-u", "-w" + plot, "-b" + store}, HostMap(120)), " ");
+  EXPECT_EQ(watching.writesUnderLock, 0);
+  // The same text as ever, in the same order: the counter of the store read,
+  // the course, the counter of the store written.
+  const std::string counters = progressCounter(50) + progressCounter(100);
+  EXPECT_EQ(watching.output, counters + std::string(14, '\b') + "    1 ->     2" + counters);
+}
+
+// A store written in place, where there is no old version to fall back on,
+// goes out in one write, so that a run killed part way seldom leaves it
+// part new, part old.
+TEST_F(RunFilesTest, AStoreWrittenInPlaceGoesOutInOneWrite) {
+  const std::string folder = dir.path("locked");
+  fs::create_directory(folder);
+  const std::string locked = folder + "/store.bin";
+  writeFile(locked, BinaryFileBytes(65535).bytes());
+  fs::permissions(dir.root(), fs::perms::all);
+  testing::giveToUnprivileged(locked);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  HostMap host(65535);
+  host.warp(65535, 1);
+  const long writes = testing::writeCallsInto(locked, testing::dropPrivileges, [&] {
+    return run({"-u", "-b" + locked}, host) == " ";
+  });
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(readFile(locked), BinaryFileBytes(65535).slots(65535, {1}).bytes());
+}
+
+// A host whose standard output is a pipe that nobody reads: the progress
+// counters of a large store fill it within a few calls, and the calls go on
+// losing that text, without keeping the folder's lock from other runs.
+TEST_F(RunFilesTest, AFullStandardOutputPipeHoldsUpNoCall) {
+  writeFile(store, BinaryFileBytes(65535).bytes());
+  HostMap host(65535);
+  const std::string answer = testing::inChild(
+      [] {
+        alarm(20);
+        int unread[2];
+        if (pipe(unread) != 0 || dup2(unread[1], STDOUT_FILENO) < 0) _exit(4);
+      },
+      [&] {
+        StdioConsole standardOutput(stdout);
+        BubbleFinder child(standardOutput);
+        std::string answers;
+        for (int call = 0; call < 4; ++call) answers += runWith(child, {"-u", "-b" + store}, host);
+        return answers + (folderLockIsFree(store) ? "free" : "locked");
+      });
+  EXPECT_EQ(answer, "    free");
 }
 #else
 // A store with the read-only attribute is refused with the message of any

@@ -103,9 +103,11 @@ Status applySwitches(int argc, const char* const* argv, SearchSettings& settings
       case Kind::known: break;
     }
     const auto mark = static_cast<size_t>(which);
-    if (options.seen.test(mark)) return Status::failure(OptionError(entry, kDuplicateOption));
+    if (options.seen.test(mark)) {
+      return Status::failure(OptionError(echoOf(entry, kMaxArgumentLength), kDuplicateOption));
+    }
     if (const std::optional<int32_t> rejected = applyValue(which, value, settings, options)) {
-      return Status::failure(OptionError(value, *rejected));
+      return Status::failure(OptionError(echoOf(value, kMaxValueLength), *rejected));
     }
     options.seen.set(mark);
   }

@@ -230,14 +230,17 @@ TEST(SwitchesTest, NoSwitchIsReadWithoutEntries) {
   }
 }
 
-// Values are taken whole, whatever their length.
+// Values are taken whole, whatever their length; a message echoes only the
+// start of an entry longer than a host may pass.
 TEST(SwitchesTest, LongEntriesAreTakenWhole) {
   const std::string name(100000, 'n');
   EXPECT_EQ(apply({"-b" + name}).options.binarySectorFile, name);
   EXPECT_EQ(apply({"-s" + name}).message, "");
   EXPECT_EQ(apply({"-q" + name}).message, "ERROR: Invalid parameter: -q");
-  EXPECT_EQ(apply({"-m" + name}).message, "ERROR: Invalid minimum number of sectors: " + name);
-  EXPECT_EQ(apply({"-c", "-c" + name}).message, "ERROR: Duplicate option: -c" + name);
+  EXPECT_EQ(apply({"-m" + name}).message,
+            "ERROR: Invalid minimum number of sectors: " + name.substr(0, 200) + "...");
+  EXPECT_EQ(apply({"-c", "-c" + name}).message,
+            "ERROR: Duplicate option: -c" + name.substr(0, 198) + "...");
   // 10^99998 has 99998 factors of 2, so it is 0 modulo 2^32; one more gives 1.
   const std::string digits = "1" + std::string(99997, '0') + "1";
   EXPECT_EQ(apply({"-r" + digits}).settings.maxBubbles, 1u);

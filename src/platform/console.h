@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace bubblefinder {
@@ -53,6 +54,35 @@ class Console {
   // so far, for the progress display of a program that owns the console.
   // Writes nothing unless a console of such a program does.
   virtual void seedReached(uint32_t /*seed*/, uint32_t /*seeds*/, size_t /*bubblesFound*/) {}
+};
+
+// A console that, while held, keeps what is written to it and passes it on,
+// in order, once released (at the latest when it goes): for text that must
+// not be written while the run holds a lock that other runs wait for, since
+// a console nobody reads could keep the write, and so the lock, forever.
+// Keys and progress go straight to the target.
+// REQUIRES: the target outlives it.
+class HeldConsole final : public Console {
+ public:
+  explicit HeldConsole(Console& target) : target_(&target) {}
+  ~HeldConsole() override { release(); }
+  HeldConsole(const HeldConsole&) = delete;
+  HeldConsole& operator=(const HeldConsole&) = delete;
+
+  void hold() { held_ = true; }
+  // Writes what was kept and lets later text through at once.
+  void release();
+
+  void write(std::string_view text) override;
+  std::unique_ptr<KeyWatch> watchKeys() override { return target_->watchKeys(); }
+  void seedReached(uint32_t seed, uint32_t seeds, size_t bubblesFound) override {
+    target_->seedReached(seed, seeds, bubblesFound);
+  }
+
+ private:
+  Console* target_;
+  std::string kept_;
+  bool held_ = false;
 };
 
 // A console that discards what is written and never has a key waiting: for

@@ -1,10 +1,15 @@
-// The key check on POSIX systems: standard input as a terminal, switched to
+// The console on POSIX systems: text that never waits for a pipe nobody
+// reads, and the key check, with standard input as a terminal switched to
 // single keys without echo for the length of one search.
+#include <limits.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/console.h"
 
@@ -92,12 +97,50 @@ class BrokenPipeGuard {
   bool wasPending_ = false;
 };
 
+// Text goes into a pipe in pieces no larger than the least that a pipe
+// that reports room takes whole.
+constexpr size_t kPipePiece = PIPE_BUF;
+
+// Whether a write of one piece into the pipe or socket would not wait.
+bool hasRoom(int fd) {
+  pollfd output{fd, POLLOUT, 0};
+  int ready;
+  do {
+    ready = poll(&output, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready == 1 && (output.revents & POLLOUT) != 0;
+}
+
 }  // namespace
 
 void writeToConsole(std::FILE* out, std::string_view text) {
   const BrokenPipeGuard guard;
-  std::fwrite(text.data(), 1, text.size(), out);
+  const int fd = fileno(out);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+    return;
+  }
+  // A pipe or a socket that nobody reads fills up, and a write into it would
+  // wait for ever. Its descriptor belongs to the host, so it is not switched
+  // to non-blocking (that would change it for the host too): each piece is
+  // written only when the pipe has room for a piece that size (writes of at
+  // most kPipePiece bytes into a pipe are never split), and the rest of the
+  // text is dropped once it has none. The host's own buffered output goes
+  // first, under the same condition.
+  if (!hasRoom(fd)) return;
   std::fflush(out);
+  while (!text.empty()) {
+    if (!hasRoom(fd)) return;
+    const std::string_view piece = text.substr(0, kPipePiece);
+    ssize_t written;
+    do {
+      written = ::write(fd, piece.data(), piece.size());
+    } while (written < 0 && errno == EINTR);
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<size_t>(written));
+  }
 }
 
 std::unique_ptr<KeyWatch> watchStandardInput() {

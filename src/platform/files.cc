@@ -6,6 +6,11 @@ FileHandle openForReading(const std::string& path, bool binary) {
   return openExisting(path, binary).file;
 }
 
+void ReplacingFile::holdWholeContents() {
+  // The C library keeps a buffer of its own choosing unless it is given one.
+  if (buffer_) std::setvbuf(stream_, buffer_.get(), _IOFBF, kWholeFileBuffer);
+}
+
 void ReplacingFile::discard() {
   if (stream_ != nullptr) {
     if (inPlace_) dropUnwrittenContents();

@@ -18,6 +18,8 @@ namespace bubblefinder {
 // The buffer every file stream of the run gets: records go in and out in
 // few system calls.
 inline constexpr size_t kFileStreamBuffer = 1 << 16;
+// The largest store, 16 + 16 x 65,535 bytes, fits this buffer whole.
+inline constexpr size_t kWholeFileBuffer = (size_t{1} << 20) + 4096;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -36,7 +38,9 @@ struct OpenedFile {
 };
 
 // Opens an existing file exactly by the name given (no expansion of any
-// kind), in binary or text mode. A directory is refused.
+// kind), in binary or text mode. Only a regular file (a file on disk) is
+// opened: a directory, a FIFO, a pipe or a device is refused, and the open
+// itself never waits, so that no read can wait for a writer or never end.
 OpenedFile openExisting(const std::string& path, bool binary);
 
 // openExisting() for callers to whom every failure is the same: null when
@@ -83,10 +87,14 @@ class StoreLock {
 // own one.
 //
 // When the folder takes no new file but the file itself may be written, the
-// new contents are written over the old ones in place instead (written,
-// cut to their length, flushed, synced). That keeps the file's links, but a
-// failure part way (a crash, a full disk) can leave it damaged: there is no
-// old version to fall back on.
+// new contents are written over the old ones in place instead. That keeps
+// the file's links, but there is no old version to fall back on, so the
+// stream holds contents of up to kWholeFileBuffer bytes (every store) whole
+// until commit(), which hands them to the system in one write (repeated
+// only for what a short write left), then cuts the file to their length and
+// syncs it. A writer given up before commit() leaves the old file as it was;
+// a process killed during that one write, a crash before the sync or a full
+// disk can still leave the file part new, part old.
 class ReplacingFile {
  public:
   // Creates the temporary file; check stream() for null (refused, or the
@@ -106,6 +114,9 @@ class ReplacingFile {
   bool commit();
 
  private:
+  // Gives the stream a buffer that holds the whole contents, so that they
+  // reach the file in one write.
+  void holdWholeContents();
   void discard();
   // Lets closing the in-place stream write nothing: a writer given up before
   // commit() leaves the old file as it was.
@@ -113,6 +124,9 @@ class ReplacingFile {
 
   std::string target_;
   std::string temporary_;
+  // The stream's buffer, made before anything else; the destructor closes
+  // the stream before it goes.
+  std::unique_ptr<char[]> buffer_;
   std::FILE* stream_ = nullptr;
   const StoreLock* lock_ = nullptr;
   bool inPlace_ = false;

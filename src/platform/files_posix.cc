@@ -23,9 +23,6 @@ constexpr int kMaxLinkDepth = 40;
 // id, an attempt number and ".tmp" to the part of the name it keeps.
 constexpr size_t kMaxTemporaryStem = 200;
 constexpr std::string_view kTemporarySuffix = ".tmp";
-// The largest store, 16 + 16 x 65,535 bytes, fits this buffer whole, so that
-// a file written in place is touched by one write at the final flush.
-constexpr size_t kInPlaceBuffer = (size_t{1} << 20) + 4096;
 
 std::string directoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -138,7 +135,10 @@ bool syncFolder(const std::string& path) {
 
 OpenedFile openExisting(const std::string& path, bool binary) {
   OpenedFile opened;
-  const int fd = openDescriptor(path.c_str(), O_RDONLY);
+  // Without blocking: opening a FIFO for reading would wait for a writer.
+  // Only a regular file is read; a FIFO or a device (a terminal, /dev/zero)
+  // could make a read wait or never end.
+  const int fd = openDescriptor(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
     // Only a name that is not there, in a folder that is, is a file that does
     // not exist yet.
@@ -147,7 +147,9 @@ OpenedFile openExisting(const std::string& path, bool binary) {
     return opened;
   }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     close(fd);
     opened.failure = OpenFailure::kRefused;
     return opened;
@@ -180,7 +182,8 @@ StoreLock::~StoreLock() {
   if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
-ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock) : lock_(lock) {
+ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock)
+    : buffer_(std::make_unique<char[]>(kWholeFileBuffer)), lock_(lock) {
   std::optional<std::string> target = resolveLinks(path);
   if (!target) return;
   target_ = std::move(*target);
@@ -217,7 +220,7 @@ ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock) : l
           return;
         }
         inPlace_ = true;
-        std::setvbuf(stream_, nullptr, _IOFBF, kInPlaceBuffer);
+        holdWholeContents();
       }
       return;
     }
@@ -234,7 +237,7 @@ ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock) : l
       return;
     }
     temporary_ = std::move(candidate);
-    std::setvbuf(stream_, nullptr, _IOFBF, kFileStreamBuffer);
+    holdWholeContents();
     return;
   }
 }

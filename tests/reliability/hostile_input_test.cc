@@ -131,7 +131,7 @@ TEST_F(HostileInputTest, ArgvEntryOf100000Characters) {
       {"an unknown switch of 100,000 characters", {"-q" + filler}, "ERROR: Invalid parameter: -q"},
       {"-c naming 99,998 characters",
        {"-c" + filler},
-       "ERROR: Bad sector data filename: " + filler},
+       "ERROR: Bad sector data filename: " + filler.substr(0, 200) + "..."},
       {"-w naming 99,998 characters", {"-w" + filler}, "ERROR: Unknown Bubble Finder Error"},
       {"-b naming 99,998 characters",
        {"-b" + filler},
@@ -244,12 +244,12 @@ TEST_F(HostileInputTest, FileSwitchNamingADirectory) {
 // A device is opened as given, like any file: one that never ends is
 // judged by its first bytes. (A FIFO is opened as given too, and so waits for
 // its writer, as any reader of a FIFO does.)
-TEST_F(HostileInputTest, EndlessDeviceAsSectorDataFileFailsItsHeaderCheck) {
+TEST_F(HostileInputTest, EndlessDeviceAsSectorDataFileIsRefused) {
 #if defined(_WIN32)
   GTEST_SKIP() << "Windows has no endless device to read";
 #else
   EXPECT_EQ(callInChild({"-c/dev/zero"}, pathMap().data(), std::chrono::milliseconds(2000)),
-            "ERROR: Specified binary file is not valid");
+            "ERROR: Bad sector data filename: /dev/zero");
 #endif
 }
 

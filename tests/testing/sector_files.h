@@ -125,7 +125,7 @@ class BinaryFileBytes {
       : bytes_(kBinaryHeaderSize + kBinaryRecordSize * size_t{count}, '\0') {
     const BinaryHeader header = encodeBinaryHeader(count);
     std::copy(header.begin(), header.end(), at(0));
-    for (uint16_t s = 1; s <= count; ++s) explored(s, 1);
+    for (uint32_t s = 1; s <= count; ++s) explored(static_cast<uint16_t>(s), 1);
   }
 
   BinaryFileBytes& version(uint8_t high, uint8_t low) {
