@@ -317,6 +317,10 @@ TEST_F(RunFilesTest, AStoreThatIsThereButCannotBeOpenedIsLeftAlone) {
          setrlimit(RLIMIT_NOFILE, &limit);
        }},
   };
+  // One call first, in this process: the sanitizers' first look at a type
+  // of the run needs descriptors of its own, which the child will not have.
+  EXPECT_EQ(run({"-u", "-b" + dir.path("warm-up.bin")}, HostMap(1000)), " ");
+  fs::remove(dir.path("warm-up.bin"));
   fs::permissions(dir.root(), fs::perms::all);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
