@@ -1,7 +1,7 @@
-// Files on Windows: the store lock as a mutex named after the store's
-// folder, and replacement by a temporary file in the same folder, which is
-// flushed to disk and then moved over the old one in one step that is itself
-// written through before it returns.
+// Files on Windows: only files on disk read, the store lock as a mutex named
+// after the store's folder, and replacement by a temporary file in the same
+// folder, which is flushed to disk and then moved over the old one in one
+// step that is itself written through before it returns.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -201,10 +201,20 @@ std::FILE* streamOver(HANDLE file, size_t buffer) {
 
 OpenedFile openExisting(const std::string& path, bool binary) {
   OpenedFile opened;
+  // Opening never waits: a named pipe without a free instance refuses at
+  // once, and a device or a pipe that is there opens without a read.
   const int given = _open(path.c_str(), _O_RDONLY | (binary ? _O_BINARY : _O_TEXT));
   if (given < 0) {
     const bool missing = errno == ENOENT && isFolder(directoryOf(path));
     opened.failure = missing ? OpenFailure::kMissing : OpenFailure::kRefused;
+    return opened;
+  }
+  // Only a file on disk comes to an end: a pipe, the console or a device such
+  // as NUL could be read forever, or be waited on, and is refused before any
+  // read, as a file that cannot be opened is.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(given))) != FILE_TYPE_DISK) {
+    _close(given);
+    opened.failure = OpenFailure::kRefused;
     return opened;
   }
   const int fd = aboveStandardStreams(given);
