@@ -1,7 +1,7 @@
 // Files on Windows: only files on disk read, the store lock as a mutex named
-// after the store's folder, and replacement by a temporary file in the same
-// folder, which is flushed to disk and then moved over the old one in one
-// step that is itself written through before it returns.
+// after the identity of the store's folder, and replacement by a temporary
+// file in the same folder, which is flushed to disk and then moved over the
+// old one in one step that is itself written through before it returns.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -29,21 +31,6 @@ std::string directoryOf(const std::string& path) {
 bool isFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// The mutex's name: one per folder, from its full path with case folded,
-// as the file system compares names.
-std::string mutexNameFor(const std::string& folder) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(folder.c_str(), MAX_PATH, full, nullptr);
-  if (length == 0 || length >= MAX_PATH) return {};
-  uint64_t hash = 1469598103934665603ull;
-  for (DWORD i = 0; i < length; ++i) {
-    char c = full[i] == '/' ? '\\' : full[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  return "Local\\BubbleFinderStore-" + std::to_string(hash);
 }
 
 // The longest path that the narrow C runtime functions take, counted in wide
@@ -87,6 +74,69 @@ std::optional<std::string> toNarrow(const std::wstring& name) {
   WideCharToMultiByte(fileNameCodePage(), 0, name.data(), size, narrow.data(), length, nullptr,
                       nullptr);
   return narrow;
+}
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+// An open file handle, closed when it goes; null for none.
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// Opens a file or folder only to ask about it: no reading, no writing, and no
+// sharing refused to anyone. Links on the way and at the end are followed.
+Handle openToInspect(const std::wstring& path) {
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// The part of a path up to and with its last separator; "." for a bare name.
+std::wstring folderPartOf(const std::wstring& path) {
+  const size_t end = path.find_last_of(L"\\/:");
+  return end == std::wstring::npos ? L"." : path.substr(0, end + 1);
+}
+
+// The folder that holds the store: where the links end when the store is a
+// file on disk, else the folder of the name as given.
+std::wstring folderOfStore(const std::wstring& store) {
+  const Handle file = openToInspect(store);
+  if (file && GetFileType(file.get()) == FILE_TYPE_DISK) {
+    std::wstring final(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const DWORD length =
+          GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      if (length == 0) break;
+      if (length < final.size()) {
+        final.resize(length);
+        return folderPartOf(final);
+      }
+      final.resize(length);
+    }
+  }
+  return folderPartOf(store);
+}
+
+// The name of the mutex that stands for a folder, made from what identifies
+// the folder itself: its volume's serial number and its file index. Every
+// spelling of one folder (another drive letter mapped to it, a link to it or
+// to a folder above it, a short name) gets the same mutex. Nothing when the
+// folder cannot be opened or its file system gives it no index.
+std::optional<std::string> mutexNameFor(const std::wstring& folder) {
+  const Handle handle = openToInspect(folder);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle || !GetFileInformationByHandle(handle.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (info.nFileIndexHigh == 0 && info.nFileIndexLow == 0)) {
+    return std::nullopt;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\BubbleFinderStore-%08lx-%08lx%08lx",
+                static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh),
+                static_cast<unsigned long>(info.nFileIndexLow));
+  return std::string(name);
 }
 
 // What stands under the name to be replaced.
@@ -235,9 +285,11 @@ OpenedFile openExisting(const std::string& path, bool binary) {
 }
 
 StoreLock::StoreLock(const std::string& storePath) {
-  const std::string name = mutexNameFor(directoryOf(storePath));
-  if (name.empty()) return;
-  HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+  const std::optional<std::wstring> store = toWide(storePath);
+  if (!store || store->empty()) return;
+  const std::optional<std::string> name = mutexNameFor(folderOfStore(*store));
+  if (!name) return;
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name->c_str());
   if (mutex == nullptr) return;
   handle_ = reinterpret_cast<intptr_t>(mutex);
   // A run that died holding the lock leaves it abandoned, which hands it on.
