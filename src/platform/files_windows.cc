@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -139,6 +138,21 @@ std::optional<std::string> mutexNameFor(const std::wstring& folder) {
   return std::string(name);
 }
 
+// Whether an open failed because nothing has the name (the errors that the C
+// runtime reports as ENOENT), rather than because something refused it.
+bool namesNothing(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: return true;
+    default: return false;
+  }
+}
+
 // What stands under the name to be replaced.
 struct Existing {
   bool exists = false;
@@ -247,23 +261,51 @@ std::FILE* streamOver(HANDLE file, size_t buffer) {
   return stream;
 }
 
+// Moves the new version over the old one, the move written through before
+// it returns. While another program has the old file open (a run that looks
+// at the store before it waits for the lock, a virus scanner), Windows
+// refuses to replace it, so a refused move is tried again for half a second.
+bool moveIntoPlace(const std::wstring& from, const std::wstring& to) {
+  for (DWORD wait = 1;; wait *= 2) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || wait > 256) {
+      return false;
+    }
+    Sleep(wait);
+  }
+}
+
 }  // namespace
 
 OpenedFile openExisting(const std::string& path, bool binary) {
   OpenedFile opened;
   // Opening never waits: a named pipe without a free instance refuses at
-  // once, and a device or a pipe that is there opens without a read.
-  const int given = _open(path.c_str(), _O_RDONLY | (binary ? _O_BINARY : _O_TEXT));
-  if (given < 0) {
-    const bool missing = errno == ENOENT && isFolder(directoryOf(path));
+  // once, and a device or a pipe that is there opens without a read. Others
+  // may delete or rename the file meanwhile, so that a run reading a store
+  // never makes another run's replacing of it fail, nor fails on it.
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const bool missing = namesNothing(GetLastError()) && isFolder(directoryOf(path));
     opened.failure = missing ? OpenFailure::kMissing : OpenFailure::kRefused;
     return opened;
   }
   // Only a file on disk comes to an end: a pipe, the console or a device such
   // as NUL could be read forever, or be waited on, and is refused before any
   // read, as a file that cannot be opened is.
-  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(given))) != FILE_TYPE_DISK) {
-    _close(given);
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    opened.failure = OpenFailure::kRefused;
+    return opened;
+  }
+  const int given =
+      _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | (binary ? _O_BINARY : _O_TEXT));
+  if (given < 0) {
+    CloseHandle(file);
     opened.failure = OpenFailure::kRefused;
     return opened;
   }
@@ -384,9 +426,7 @@ bool ReplacingFile::commit() {
   if (written && closed) {
     const std::optional<std::wstring> from = toWide(temporary_);
     const std::optional<std::wstring> to = toWide(target_);
-    if (from && to &&
-        MoveFileExW(from->c_str(), to->c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (from && to && moveIntoPlace(*from, *to)) {
       temporary_.clear();
       return true;
     }
