@@ -67,7 +67,8 @@ class StoreLock {
  private:
   bool held_ = false;
   // The platform's handle of the lock: the locked folder's descriptor, or a
-  // mutex named after the folder.
+  // mutex named after the folder's volume serial number and file index, which
+  // every name of the folder shares.
   intptr_t handle_ = -1;
 };
 

@@ -1,7 +1,7 @@
-// Files on Windows: the store lock as a mutex named after the store's
-// folder, and replacement by a temporary file in the same folder, which is
-// flushed to disk and then moved over the old one in one step that is itself
-// written through before it returns.
+// Files on Windows: only files on disk read, the store lock as a mutex named
+// after the identity of the store's folder, and replacement by a temporary
+// file in the same folder, which is flushed to disk and then moved over the
+// old one in one step that is itself written through before it returns.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -10,8 +10,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -29,21 +30,6 @@ std::string directoryOf(const std::string& path) {
 bool isFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// The mutex's name: one per folder, from its full path with case folded,
-// as the file system compares names.
-std::string mutexNameFor(const std::string& folder) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(folder.c_str(), MAX_PATH, full, nullptr);
-  if (length == 0 || length >= MAX_PATH) return {};
-  uint64_t hash = 1469598103934665603ull;
-  for (DWORD i = 0; i < length; ++i) {
-    char c = full[i] == '/' ? '\\' : full[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  return "Local\\BubbleFinderStore-" + std::to_string(hash);
 }
 
 // The longest path that the narrow C runtime functions take, counted in wide
@@ -87,6 +73,84 @@ std::optional<std::string> toNarrow(const std::wstring& name) {
   WideCharToMultiByte(fileNameCodePage(), 0, name.data(), size, narrow.data(), length, nullptr,
                       nullptr);
   return narrow;
+}
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+// An open file handle, closed when it goes; null for none.
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// Opens a file or folder only to ask about it: no reading, no writing, and no
+// sharing refused to anyone. Links on the way and at the end are followed.
+Handle openToInspect(const std::wstring& path) {
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// The part of a path up to and with its last separator; "." for a bare name.
+std::wstring folderPartOf(const std::wstring& path) {
+  const size_t end = path.find_last_of(L"\\/:");
+  return end == std::wstring::npos ? L"." : path.substr(0, end + 1);
+}
+
+// The folder that holds the store: where the links end when the store is a
+// file on disk, else the folder of the name as given.
+std::wstring folderOfStore(const std::wstring& store) {
+  const Handle file = openToInspect(store);
+  if (file && GetFileType(file.get()) == FILE_TYPE_DISK) {
+    std::wstring final(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const DWORD length =
+          GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      if (length == 0) break;
+      if (length < final.size()) {
+        final.resize(length);
+        return folderPartOf(final);
+      }
+      final.resize(length);
+    }
+  }
+  return folderPartOf(store);
+}
+
+// The name of the mutex that stands for a folder, made from what identifies
+// the folder itself: its volume's serial number and its file index. Every
+// spelling of one folder (another drive letter mapped to it, a link to it or
+// to a folder above it, a short name) gets the same mutex. Nothing when the
+// folder cannot be opened or its file system gives it no index.
+std::optional<std::string> mutexNameFor(const std::wstring& folder) {
+  const Handle handle = openToInspect(folder);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle || !GetFileInformationByHandle(handle.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (info.nFileIndexHigh == 0 && info.nFileIndexLow == 0)) {
+    return std::nullopt;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\BubbleFinderStore-%08lx-%08lx%08lx",
+                static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh),
+                static_cast<unsigned long>(info.nFileIndexLow));
+  return std::string(name);
+}
+
+// Whether an open failed because nothing has the name (the errors that the C
+// runtime reports as ENOENT), rather than because something refused it.
+bool namesNothing(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: return true;
+    default: return false;
+  }
 }
 
 // What stands under the name to be replaced.
@@ -197,14 +261,52 @@ std::FILE* streamOver(HANDLE file, size_t buffer) {
   return stream;
 }
 
+// Moves the new version over the old one, the move written through before
+// it returns. While another program has the old file open (a run that looks
+// at the store before it waits for the lock, a virus scanner), Windows
+// refuses to replace it, so a refused move is tried again for half a second.
+bool moveIntoPlace(const std::wstring& from, const std::wstring& to) {
+  for (DWORD wait = 1;; wait *= 2) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || wait > 256) {
+      return false;
+    }
+    Sleep(wait);
+  }
+}
+
 }  // namespace
 
 OpenedFile openExisting(const std::string& path, bool binary) {
   OpenedFile opened;
-  const int given = _open(path.c_str(), _O_RDONLY | (binary ? _O_BINARY : _O_TEXT));
-  if (given < 0) {
-    const bool missing = errno == ENOENT && isFolder(directoryOf(path));
+  // Opening never waits: a named pipe without a free instance refuses at
+  // once, and a device or a pipe that is there opens without a read. Others
+  // may delete or rename the file meanwhile, so that a run reading a store
+  // never makes another run's replacing of it fail, nor fails on it.
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const bool missing = namesNothing(GetLastError()) && isFolder(directoryOf(path));
     opened.failure = missing ? OpenFailure::kMissing : OpenFailure::kRefused;
+    return opened;
+  }
+  // Only a file on disk comes to an end: a pipe, the console or a device such
+  // as NUL could be read forever, or be waited on, and is refused before any
+  // read, as a file that cannot be opened is.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    opened.failure = OpenFailure::kRefused;
+    return opened;
+  }
+  const int given =
+      _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | (binary ? _O_BINARY : _O_TEXT));
+  if (given < 0) {
+    CloseHandle(file);
+    opened.failure = OpenFailure::kRefused;
     return opened;
   }
   const int fd = aboveStandardStreams(given);
@@ -225,9 +327,11 @@ OpenedFile openExisting(const std::string& path, bool binary) {
 }
 
 StoreLock::StoreLock(const std::string& storePath) {
-  const std::string name = mutexNameFor(directoryOf(storePath));
-  if (name.empty()) return;
-  HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+  const std::optional<std::wstring> store = toWide(storePath);
+  if (!store || store->empty()) return;
+  const std::optional<std::string> name = mutexNameFor(folderOfStore(*store));
+  if (!name) return;
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name->c_str());
   if (mutex == nullptr) return;
   handle_ = reinterpret_cast<intptr_t>(mutex);
   // A run that died holding the lock leaves it abandoned, which hands it on.
@@ -322,9 +426,7 @@ bool ReplacingFile::commit() {
   if (written && closed) {
     const std::optional<std::wstring> from = toWide(temporary_);
     const std::optional<std::wstring> to = toWide(target_);
-    if (from && to &&
-        MoveFileExW(from->c_str(), to->c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (from && to && moveIntoPlace(*from, *to)) {
       temporary_.clear();
       return true;
     }

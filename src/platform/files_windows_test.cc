@@ -94,6 +94,31 @@ TEST_F(FilesWindowsTest, BothKindsOfSlashNameTheFolder) {
   EXPECT_EQ(dir.entries(), std::set<std::string>{"sub"});
 }
 
+// A run that reads a store and another that replaces it do not fail on each
+// other: Windows replaces no file that is open, so the new version takes the
+// old one's place as soon as the reader lets go, and a file held open for its
+// replacement (with the right to delete it) can still be read.
+TEST_F(FilesWindowsTest, AFileBeingReadIsReplacedAndOneBeingReplacedIsRead) {
+  writeFile(store, "old");
+  OpenedFile reading = openExisting(store, true);
+  ASSERT_NE(reading.file, nullptr);
+  std::thread reader([&reading] {
+    Sleep(20);
+    reading.file.reset();
+  });
+  EXPECT_TRUE(testing::replaceWith(store, "new"));
+  reader.join();
+  EXPECT_EQ(readFile(store), "new");
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"store.bin"});
+  const Handle renaming(CreateFileA(store.c_str(), DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+  ASSERT_NE(renaming.get(), INVALID_HANDLE_VALUE);
+  const OpenedFile meanwhile = openExisting(store, true);
+  EXPECT_EQ(meanwhile.failure, OpenFailure::kNone);
+  EXPECT_NE(meanwhile.file, nullptr);
+}
+
 // A host that closed its standard output gets no file of ours in its place:
 // console output written there would end up in the file.
 TEST_F(FilesWindowsTest, AClosedStandardOutputNeverReceivesAFile) {
