@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "entry/bubble_finder.h"
@@ -345,6 +348,49 @@ TEST(FinderTest, AnExceptionOfTheProgressCallbackComesOut) {
     Control control;
     control.progress = [](const Progress&) -> bool { throw std::runtime_error("interrupted"); };
     EXPECT_THROW((void)findBubbles(map, options, control), std::runtime_error);
+  }
+}
+
+// Where the C function writes its progress counter, its course display and
+// the full-list warning, a call writes nothing.
+TEST(FinderTest, NothingIsWrittenToTheConsole) {
+  std::ifstream file(SAMPLE_MAP, std::ios::binary);
+  Map map;
+  map.sectorFileBytes.assign(std::istreambuf_iterator<char>(file),
+                             std::istreambuf_iterator<char>());
+  map.plotDataText = "FM 1\nTO 3\n1 > 2 > 3\n";
+  Options options;
+  options.maxEntrances = 3;
+  options.maxBubbles = 2;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const Expected<Result> found = findBubbles(map, options);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(found.ok()) << found.error().message;
+  EXPECT_EQ(found.value().stoppedBy, StopReason::kFullList);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+}
+
+// Calls on several threads at once find what each finds alone.
+TEST(FinderTest, CallsOnSeveralThreadsAtOnceAreIndependent) {
+  const Map map = generated(3000, 6);
+  Options oneWay;
+  oneWay.oneWayEntry = true;
+  oneWay.maxEntrances = 2;
+  const Options plain;
+  const std::string plainText = findBubbles(map, plain).value().text;
+  const std::string oneWayText = findBubbles(map, oneWay).value().text;
+  std::vector<std::string> texts(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    threads.emplace_back(
+        [&, i] { texts[i] = findBubbles(map, i % 2 == 0 ? plain : oneWay).value().text; });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i], i % 2 == 0 ? plainText : oneWayText) << "call " << i;
   }
 }
 
