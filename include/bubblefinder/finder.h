@@ -69,8 +69,10 @@ struct SectorWarps {
   friend bool operator==(const SectorWarps &, const SectorWarps &) = default;
 };
 
-// What a map does with a sector that gets more than six distinct outgoing
-// warps from warps, links and host records together.
+// What a map does with a sector that warps, links and host records give
+// more than six distinct outgoing warps, those the files gave it included.
+// (Files that give a sector more than six by themselves fail the call with
+// the C function's message, which names no sector.)
 enum class ExtraWarps {
   kRefuse,  // the call fails with ErrorCode::kTooManyWarps, naming every such sector
   kDrop,    // each such sector keeps its first six; the result tells the rest
@@ -89,11 +91,10 @@ enum class ExtraWarps {
 // a list of warps and the host records laid out from it give the same map.
 //
 // N is `sectorCount` when it is given; else the sector count in the header
-// of the sector file; else the largest sector that any source names (a
-// warp, a link, the last host record or a target in one, a course of the
-// plot data). A header's count replaces a given one, as in the C function.
-// A warp or link naming sector 0, or a sector above a given or header count,
-// fails the call.
+// of the sector file or of the store (Options::storePath); else the largest sector that any source
+// names (a warp, a link, the last host record or a target in one, a course of the plot data). A
+// header's count replaces a given one, as in the C function. A warp or link naming sector 0, or a
+// sector above a given or header count, fails the call.
 struct Map {
   std::vector<Warp> warps;  // directed warps
   std::vector<Warp> links;  // two-way: each is a warp both ways

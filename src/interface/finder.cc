@@ -4,8 +4,9 @@
 #include "bubblefinder/finder.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -45,11 +46,16 @@ std::optional<Error> addNumberSwitch(std::vector<std::string>& switches, char le
   return std::nullopt;
 }
 
-// The shortest text that reads back as the same number.
+// The shortest text that reads back as the same number ("3.5", "1e+300",
+// "nan"), the way the switch would have been typed. (Not std::to_chars:
+// not every standard library the interface is built with has it for
+// floating point.)
 std::string numberText(double value) {
-  char text[64];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end);
+  char text[32];
+  for (int digits = 1;; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (digits == 17 || !std::isfinite(value) || std::strtod(text, nullptr) == value) return text;
+  }
 }
 
 // The switches of the options, each tested as the run tests it when it is

@@ -100,6 +100,8 @@ TEST(FinderTest, RefusedValuesGiveTheRunsMessage) {
        ErrorCode::kInvalidEntranceMultiplier, runMessage({"-z1.5"})},
       {"-z1000.5", [](Options& o) { o.entranceMultiplier = 1000.5; },
        ErrorCode::kInvalidEntranceMultiplier, runMessage({"-z1000.5"})},
+      {"-z0.1", [](Options& o) { o.entranceMultiplier = 0.1; },
+       ErrorCode::kInvalidEntranceMultiplier, runMessage({"-z0.1"})},
       {"-z nan", [](Options& o) { o.entranceMultiplier = std::nan(""); },
        ErrorCode::kInvalidEntranceMultiplier, "ERROR: Invalid entrance multiplier: nan"},
       {"-r0", [](Options& o) { o.maxBubbles = 0; }, ErrorCode::kInvalidMaxBubbles,
