@@ -217,6 +217,10 @@ class MemorySources {
 };
 
 Expected<Result> find(const Map& map, const Options& options, const Control& control) {
+  // The options first, as the run reads its switches before any source.
+  Expected<std::vector<std::string>> switches = switchesOf(options);
+  if (!switches) return switches.error();
+
   if (!map.sectorFilePath.empty() && !map.sectorFileBytes.empty()) {
     return errorOf(ErrorCode::kTwoFormsGiven,
                    "ERROR: A sector file given both by its path and by its bytes");
@@ -234,8 +238,6 @@ Expected<Result> find(const Map& map, const Options& options, const Control& con
       }
     }
   }
-  Expected<std::vector<std::string>> switches = switchesOf(options);
-  if (!switches) return switches.error();
 
   BubbleFinder::Sources sources;
   Expected<FileHandle> sectorData =
