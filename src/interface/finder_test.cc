@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -394,6 +395,28 @@ TEST(FinderTest, CallsOnSeveralThreadsAtOnceAreIndependent) {
   for (size_t i = 0; i < texts.size(); ++i) {
     EXPECT_EQ(texts[i], i % 2 == 0 ? plainText : oneWayText) << "call " << i;
   }
+}
+
+// The store of -b keeps the map of a call that searched nothing, and a
+// later call finds its bubbles from the store alone.
+TEST(FinderTest, TheStoreKeepsWhatACallLoaded) {
+  const std::string store = ::testing::TempDir() + "finder_test_store.bsf";
+  std::remove(store.c_str());
+  Options save;
+  save.search = false;
+  save.storePath = store;
+  const Expected<Result> saved = findBubbles(ringWithChain(), save);
+  ASSERT_TRUE(saved.ok()) << saved.error().message;
+  EXPECT_FALSE(saved.value().searched);
+  EXPECT_EQ(saved.value().text, " ");
+  Options load;
+  load.minSectors = 6;
+  load.storePath = store;
+  const Expected<Result> loaded = findBubbles(Map{}, load);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+  EXPECT_EQ(loaded.value().text, " 6:100:100:901:902:903:904:905:906;");
+  EXPECT_EQ(loaded.value().sectorCount, 906u);
+  std::remove(store.c_str());
 }
 
 }  // namespace
