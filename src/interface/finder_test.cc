@@ -131,6 +131,8 @@ TEST(FinderTest, MapsThatCannotBeLoadedGiveTheirMessage) {
        "ERROR: Invalid number of sectors: 70000"},
       {"a warp above the count", [](Map& m) { m.sectorCount = 900; },
        ErrorCode::kExceedsSectorCount, "ERROR: Exceeds number of sectors (900)"},
+      {"no sources", [](Map& m) { m = Map{}; }, ErrorCode::kInvalidSectorCount,
+       "ERROR: Invalid number of sectors: 0"},
       {"sector 0",
        [](Map& m) {
          m.warps.push_back({5, 0});
