@@ -67,6 +67,27 @@ Map generated(uint32_t sectors, uint64_t seed, tools::MapKind kind = tools::MapK
   return map;
 }
 
+// Sectors beyond the largest one named have no warps: a larger count adds
+// no bubble and changes none, while a map too small for the size limit is
+// refused by the bubble check.
+TEST(FinderTest, TheSectorCountComesFromTheLargestSectorNamed) {
+  Options options;
+  options.minSectors = 6;
+  Map larger = ringWithChain();
+  larger.sectorCount = 5000;
+  const Expected<Result> derived = findBubbles(ringWithChain(), options);
+  const Expected<Result> given = findBubbles(larger, options);
+  ASSERT_TRUE(derived.ok() && given.ok());
+  EXPECT_EQ(derived.value().sectorCount, 906u);
+  EXPECT_EQ(given.value().sectorCount, 5000u);
+  EXPECT_EQ(given.value().text, derived.value().text);
+  Map small;
+  for (Sector s = 1; s < 20; ++s) small.links.push_back({s, static_cast<Sector>(s + 1)});
+  const Expected<Result> tooSmall = findBubbles(small);
+  ASSERT_FALSE(tooSmall.ok());
+  EXPECT_EQ(tooSmall.error().message, "ERROR: Invalid maximum number of sectors: 50");
+}
+
 // Each value the run refuses fails the call with the run's message; so
 // does a value that its switch would cut to the width of its setting.
 TEST(FinderTest, RefusedValuesGiveTheRunsMessage) {
