@@ -301,6 +301,7 @@ TEST(FinderTest, ProgressIsToldAndEndsWithTheWholeSearch) {
     ASSERT_TRUE(found.ok());
     ASSERT_GE(told.size(), 2u);
     EXPECT_EQ(told.front().seedsDone, 0u);
+    EXPECT_EQ(told.front().seeds, 3000u);
     for (size_t i = 1; i < told.size(); ++i) {
       EXPECT_GE(told[i].seedsDone, told[i - 1].seedsDone);
       EXPECT_GE(told[i].bubblesFound, told[i - 1].bubblesFound);

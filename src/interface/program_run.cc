@@ -37,6 +37,7 @@ class CallWatch final : public Console {
   }
   std::unique_ptr<KeyWatch> watchKeys() override {
     searching_ = true;
+    progress_.seeds = settings_.totalSectors;
     return std::make_unique<Keys>(console_.watchKeys(), *this);
   }
   void seedReached(uint32_t seed, uint32_t seeds, size_t bubblesFound) override {
