@@ -81,7 +81,7 @@ class Runs {
   static bool extends(const BubbleView& earlier, const BubbleView& later) {
     if (later.sectorCount() < earlier.sectorCount()) return false;
     return earlier.sectors().data() == later.sectors().data() ||
-           std::ranges::equal(earlier.sectors(), later.sectors().first(earlier.sectorCount()));
+           std::equal(earlier.sectors().begin(), earlier.sectors().end(), later.sectors().begin());
   }
 
   const BubbleList& items_;
