@@ -23,6 +23,7 @@
 #include "entry/bubble_finder.h"
 #include "explanation.h"
 #include "graphviz.h"
+#include "html_format.h"
 #include "json_format.h"
 #include "neighbourhood.h"
 #include "parallel_ranges.h"
@@ -125,6 +126,8 @@ std::string showResult(const std::string& text, const BubbleFinder& finder, Resu
     case OutputFormat::kJson: return writeOutput(formatJson(view), options.outputPath);
     case OutputFormat::kCsv: return writeOutput(formatCsv(view), options.outputPath);
     case OutputFormat::kSummary: return writeOutput(formatSummary(view), options.outputPath);
+    case OutputFormat::kHtml:
+      return writeOutput(formatHtml(view, finder.map(), webPage()), options.outputPath);
     default: break;
   }
   if (view.bubbles.size() > kMostPictureBubbles) {
@@ -169,6 +172,10 @@ int run(int argc, char** argv) {
   }
   if (isPicture(options.format) && !dotOnPath()) {
     complain(missingDotMessage(formatName(options.format)));
+    return kFailure;
+  }
+  if (options.format == OutputFormat::kHtml && webPage().empty()) {
+    complain(missingPageMessage());
     return kFailure;
   }
   if (options.format == OutputFormat::kPng && options.outputPath.empty() && isatty(STDOUT_FILENO)) {
