@@ -69,9 +69,9 @@ class Map {
   // The map's warps as the library loaded them: from, to pairs.
   val warps() const {
     std::vector<uint16_t> flat;
-    for (uint16_t s = 1; s <= sectors_; ++s) {
-      for (const WarpEntry& out : loaded_->map().sector(s).outWarps()) {
-        flat.push_back(s);
+    for (uint32_t s = 1; s <= sectors_; ++s) {
+      for (const WarpEntry& out : loaded_->map().sector(static_cast<uint16_t>(s)).outWarps()) {
+        flat.push_back(static_cast<uint16_t>(s));
         flat.push_back(out.sector);
       }
     }

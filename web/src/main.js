@@ -399,15 +399,18 @@ $('export-png').addEventListener('click', () => save('bubbles.png', 'image/png',
 function showToolResult(data) {
   const targets = Array.from({length: data.map.sectors + 1}, () => []);
   const sources = Array.from({length: data.map.sectors + 1}, () => []);
-  for (const [from, to] of data.map.warps) {
-    targets[from].push(to);
-    sources[to].push(from);
+  const warps = data.map.warps;
+  for (let i = 0; i + 1 < warps.length; i += 2) {
+    targets[warps[i]].push(warps[i + 1]);
+    sources[warps[i + 1]].push(warps[i]);
   }
   state.map = {name: 'the result of bubble-finder', sectors: data.map.sectors, targets, sources, labels: null};
   state.fromTool = true;
   view.setMap(state.map);
   mapStatus(`The result of bubble-finder ${data.result.switches.join(' ')}: ${grouped(data.map.sectors)} sectors, of which the page holds the bubbles and the sectors around them. Open a map to search again.`);
-  showResult(data.result);
+  const json = data.result;
+  showResult({settings: json.settings, complete: json.complete, stoppedBy: json.stoppedBy,
+    lastSeed: json.lastSeed, seeds: json.seeds, switches: json.switches, bubbles: json.bubbles});
 }
 
 buildSwitchFields();
@@ -421,4 +424,5 @@ if (inlined && !inlined.startsWith('__')) {
   }
 }
 updateButtons();
+window.bubbleFinderPage.view = view;
 window.bubbleFinderPage.ready = true;

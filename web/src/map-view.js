@@ -152,7 +152,7 @@ export class MapView {
     if (holders) {
       attributes.color = bubbleColour(holders[0]);
       attributes.size = entrance ? 8 : 5;
-      attributes.label = entrance ? `${s} (entrance of ${holders.map((i) => i + 1).join(', ')})` : `${holders[0] + 1}`;
+      attributes.label = entrance ? `${s} (entrance of ${holders.map((i) => i + 1).join(', ')})` : `${s} [${holders.map((i) => i + 1).join(', ')}]`;
       if (entrance) {
         attributes.type = 'border';
         attributes.borderColor = '#000000';
