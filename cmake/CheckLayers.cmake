@@ -1,6 +1,6 @@
 # Checks that the library's includes run one way only, down the layers:
 #
-#   entry > search > bubbles > sectors > base, platform
+#   fronts > interface > entry > search > bubbles > sectors > base, platform
 #
 # A file may include files of its own folder and of any lower layer; base and
 # platform sit side by side and include neither each other nor anything
@@ -20,6 +20,8 @@ set(rank_sectors 1)
 set(rank_bubbles 2)
 set(rank_search 3)
 set(rank_entry 4)
+set(rank_interface 5)
+set(rank_fronts 6)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cc)
 set(faults "")

@@ -1,6 +1,7 @@
-# Installation rules: the library, its header, the tools and the package files
-# through which other projects find the library, with CMake's find_package
-# (BubbleFinder::bubblefinder) or with pkg-config (bubblefinder).
+# Installation rules: the library, its header, the C++ interface, the tools
+# and the package files through which other projects find them, with CMake's
+# find_package (BubbleFinder::bubblefinder, BubbleFinder::finder) or, for
+# the C library, with pkg-config (bubblefinder).
 include(CMakePackageConfigHelpers)
 
 set(BUBBLEFINDER_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/BubbleFinder)
@@ -10,6 +11,12 @@ install(TARGETS bubblefinder EXPORT BubbleFinderTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bubblefinder)
+# The C++ interface: a static library with its header, and the library's
+# own units, which it links and which no one else is meant to.
+install(TARGETS bubblefinder_finder bubblefinder_core EXPORT BubbleFinderTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/bubblefinder/finder.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bubblefinder)
 install(TARGETS bubble-finder bubble-finder-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The tools' manual pages, their bash completion where bash-completion looks
 # for it under the prefix (it searches XDG_DATA_DIRS), and the licence.
@@ -50,7 +57,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/bubblefinder.pc.in ${PROJECT_BINARY_DIR
 install(FILES ${PROJECT_BINARY_DIR}/bubblefinder.pc DESTINATION ${BUBBLEFINDER_PC_DIR})
 
 # The package test: install into a fresh prefix, then build and run a small C
-# host against it, once with find_package and once with pkg-config.
+# host against it, once with find_package and once with pkg-config, and a
+# small C++ program against the interface with find_package.
 if(BUBBLEFINDER_BUILD_TESTS)
   set(package_test_dir ${PROJECT_BINARY_DIR}/package-test)
   set(package_test_script ${PROJECT_SOURCE_DIR}/tests/package/check_package.cmake)
@@ -60,6 +68,8 @@ if(BUBBLEFINDER_BUILD_TESTS)
     -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/package
     -DC_COMPILER=${CMAKE_C_COMPILER}
     "-DC_FLAGS=${CMAKE_C_FLAGS}"
+    -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
+    "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}"
     -DGENERATOR=${CMAKE_GENERATOR}
     -DPC_DIR=${BUBBLEFINDER_PC_DIR}
     -DEXECUTABLE_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX})

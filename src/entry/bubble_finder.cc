@@ -45,8 +45,14 @@ Status loadAndClose(FileHandle& file, Reader read) {
 BubbleFinder::BubbleFinder(Console& console) : console_(&console) {}
 
 std::string BubbleFinder::run(int argc, const char* const* argv, const void* hostSectors) {
+  Sources sources;
+  sources.loadLast = [hostSectors](SectorMap& map, uint16_t totalSectors) {
+    return importHostSectors(map, hostSectors, totalSectors);
+  };
   try {
-    return runSteps(argc, argv, hostSectors);
+    const Outcome outcome = runSteps(argc, argv, sources);
+    if (outcome.failure) return *outcome.failure;
+    return outcome.searched ? outcome.bubbles.resultText() : " ";
   } catch (const std::bad_alloc&) {
     // Short enough for the string's own storage: making it needs no memory.
     return OutOfMemory();
@@ -55,17 +61,30 @@ std::string BubbleFinder::run(int argc, const char* const* argv, const void* hos
   }
 }
 
-std::string BubbleFinder::runSteps(int argc, const char* const* argv, const void* hostSectors) {
+BubbleFinder::Outcome BubbleFinder::runWith(int argc, const char* const* argv, Sources sources) {
+  return runSteps(argc, argv, sources);
+}
+
+BubbleFinder::Outcome BubbleFinder::runSteps(int argc, const char* const* argv, Sources& sources) {
   Call call;
-  if (argc == 1) return OptionError("", kHelpShown);
-  if (Status s = applySwitches(argc, argv, settings_, call.options); !s.ok()) return s.message();
-  if (Status s = openFilesAndReadHeaders(call); !s.ok()) return s.message();
-  if (Status s = checkBubbleSettings(settings_); !s.ok()) return s.message();
-  if (Status s = openPlotData(call); !s.ok()) return s.message();
-  if (Status s = loadMap(call, hostSectors); !s.ok()) return s.message();
-  if (Status s = saveStore(call); !s.ok()) return s.message();
-  if (!call.options.searchEnabled) return " ";
-  return searchMap();
+  Outcome outcome;
+  const auto failed = [&outcome](const Status& s) {
+    outcome.failure = s.message();
+    return std::move(outcome);
+  };
+  if (argc == 1) return failed(Status::failure(OptionError("", kHelpShown)));
+  if (Status s = applySwitches(argc, argv, settings_, call.options); !s.ok()) return failed(s);
+  if (call.options.sectorDataFile.empty()) call.sectorDataFile = std::move(sources.sectorData);
+  if (Status s = openFilesAndReadHeaders(call); !s.ok()) return failed(s);
+  if (Status s = checkBubbleSettings(settings_); !s.ok()) return failed(s);
+  if (call.options.plotDataFile.empty()) call.plotDataFile = std::move(sources.plotData);
+  if (Status s = openPlotData(call); !s.ok()) return failed(s);
+  if (Status s = loadMap(call, sources); !s.ok()) return failed(s);
+  if (Status s = saveStore(call); !s.ok()) return failed(s);
+  if (!call.options.searchEnabled) return outcome;
+  outcome.searched = true;
+  outcome.bubbles = searchMap();
+  return outcome;
 }
 
 Status BubbleFinder::adoptSectorCount(uint16_t count) {
@@ -122,7 +141,7 @@ Status BubbleFinder::openPlotData(Call& call) {
   return Status();
 }
 
-Status BubbleFinder::loadMap(Call& call, const void* hostSectors) {
+Status BubbleFinder::loadMap(Call& call, Sources& sources) {
   const uint16_t totalSectors = settings_.totalSectors;
   if (!map_.resize(totalSectors)) return Status::failure(OutOfMemory());
   auto readSectorFile = [&](std::FILE* file) {
@@ -136,7 +155,7 @@ Status BubbleFinder::loadMap(Call& call, const void* hostSectors) {
       !s.ok()) {
     return s;
   }
-  return importHostSectors(map_, hostSectors, totalSectors);
+  return sources.loadLast(map_, totalSectors);
 }
 
 Status BubbleFinder::saveStore(Call& call) {
@@ -156,7 +175,7 @@ Status BubbleFinder::saveStore(Call& call) {
   return out.commit() ? Status() : notWritten;
 }
 
-std::string BubbleFinder::searchMap() {
+BubbleList BubbleFinder::searchMap() {
   const BubbleLimits limits = bubbleLimits(settings_);
   BubbleList found(settings_.maxBubbles);
   BubbleList filtered(settings_.maxBubbles);
@@ -167,7 +186,7 @@ std::string BubbleFinder::searchMap() {
     BubbleSearch(map_, settings_, limits, *console_).searchBubbles(found);
   }
   found.filterInto(filtered, filterRunner_);
-  return filtered.resultText();
+  return filtered;
 }
 
 namespace {

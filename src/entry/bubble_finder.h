@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "bubbles/bubble.h"
 #include "bubbles/bubble_list.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {
@@ -29,6 +31,28 @@ class BubbleFinder {
   // one space) or the one message that ended the run. Never throws.
   std::string run(int argc, const char* const* argv, const void* hostSectors);
 
+  // What a program that owns its process gives a run besides its switches.
+  struct Sources {
+    // Read as the files of "-c" and "-w" are, when no switch names one.
+    FileHandle sectorData;
+    FileHandle plotData;
+    // The last source of the load, in place of the host's records: given
+    // the map re-sized to the number of sectors, it adds its warps and
+    // marks. Its failure ends the run as a loader's does.
+    std::function<Status(SectorMap& map, uint16_t totalSectors)> loadLast;
+  };
+  // The run of run() as a program reads it: the message that ended it, or
+  // the bubbles kept, in order.
+  struct Outcome {
+    std::optional<std::string> failure;
+    bool searched = false;
+    BubbleList bubbles{0};
+  };
+  // Performs one complete run as run() does, the host's records replaced
+  // by `sources`. Throws std::bad_alloc when memory runs out, and passes on
+  // whatever the console or the sources throw.
+  Outcome runWith(int argc, const char* const* argv, Sources sources);
+
   // How a run searches the loaded, one-way-marked map into the found list.
   // Unset, the library's own search on the caller's thread, which is what
   // a host always gets. A program that owns its process may set one that
@@ -44,22 +68,23 @@ class BubbleFinder {
 
   SearchSettings& settings() { return settings_; }
   const SectorMap& map() const { return map_; }
+  Console& console() const { return *console_; }
   void setConsole(Console& console) { console_ = &console; }
 
  private:
   struct Call;
 
   // The steps of a run, in order; each ends the run with its message.
-  std::string runSteps(int argc, const char* const* argv, const void* hostSectors);
+  Outcome runSteps(int argc, const char* const* argv, Sources& sources);
   // Opens "-c", then locks and opens "-b", and checks both headers.
   Status openFilesAndReadHeaders(Call& call);
   Status openPlotData(Call& call);
   // Re-sizes the map and loads every source into it, the host's records last.
-  Status loadMap(Call& call, const void* hostSectors);
+  Status loadMap(Call& call, Sources& sources);
   // Writes the map to the "-b" store, when one is named.
   Status saveStore(Call& call);
-  // Searches the loaded map and returns the result text.
-  std::string searchMap();
+  // Searches the loaded map and returns the bubbles kept.
+  BubbleList searchMap();
 
   // A header's sector count becomes the process's, the map re-sized to it.
   Status adoptSectorCount(uint16_t count);

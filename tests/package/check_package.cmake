@@ -1,9 +1,11 @@
 # The steps of the package test, run with cmake -P and -DSTEP=...:
 #   install       install the build tree BUILD_DIR into a fresh PREFIX
-#   find_package  configure, build and run the consumer project against PREFIX
+#   find_package  configure, build and run the consumer project against PREFIX:
+#                 the C host and the C++ program
 #   pkg_config    compile consumer.c with the flags of bubblefinder.pc and run it
-# The consumer is compiled with the C compiler and flags of the build under
-# test (C_COMPILER, C_FLAGS, LINKER_FLAGS), so that a sanitizer build links.
+# The consumers are compiled with the compilers and flags of the build under
+# test (C_COMPILER, C_FLAGS, CXX_COMPILER, CXX_FLAGS, LINKER_FLAGS), so that a
+# sanitizer build links.
 cmake_minimum_required(VERSION 3.25)
 
 function(run_or_fail)
@@ -41,9 +43,11 @@ elseif(STEP STREQUAL "find_package")
   endif()
   run_or_fail(${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}" ${toolchain}
               -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_C_COMPILER=${C_COMPILER}
-              "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+              "-DCMAKE_C_FLAGS=${C_FLAGS}" -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+              "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
   run_or_fail(${CMAKE_COMMAND} --build "${build}")
   run_consumer("${build}/consumer")
+  run_consumer("${build}/finder_consumer")
 
 elseif(STEP STREQUAL "pkg_config")
   find_program(PKG_CONFIG NAMES pkg-config pkgconf)

@@ -1,4 +1,4 @@
-#include "parallel_search.h"
+#include "interface/parallel_search.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,10 @@
 #include "testing/fake_console.h"
 #include "testing/search_fixtures.h"
 
-namespace bubblefinder::tools {
+namespace bubblefinder {
 namespace {
+
+using namespace tools;
 
 using testing::textsOf;
 
@@ -167,4 +169,4 @@ TEST(ParallelSearchTest, TheSpaceBarStopsItBeforeOneSeed) {
 }
 
 }  // namespace
-}  // namespace bubblefinder::tools
+}  // namespace bubblefinder

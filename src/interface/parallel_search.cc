@@ -1,4 +1,4 @@
-#include "parallel_search.h"
+#include "interface/parallel_search.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +13,7 @@
 
 #include "search/bubble_search.h"
 
-namespace bubblefinder::tools {
+namespace bubblefinder {
 namespace {
 
 constexpr int kSpaceBar = 32;
@@ -160,4 +160,4 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
   stopAt(n);
 }
 
-}  // namespace bubblefinder::tools
+}  // namespace bubblefinder

@@ -1,4 +1,4 @@
-#include "parallel_ranges.h"
+#include "interface/parallel_ranges.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,10 @@
 #include "generated_map_fixture.h"
 #include "map_generator.h"
 
-namespace bubblefinder::tools {
+namespace bubblefinder {
 namespace {
+
+using namespace tools;
 
 // Every index is worked on exactly once, however the count and the number
 // of threads fall against the least range.
@@ -85,4 +87,4 @@ TEST(ParallelRangesTest, TheFilterKeepsWhatItKeepsOnOneThread) {
 }
 
 }  // namespace
-}  // namespace bubblefinder::tools
+}  // namespace bubblefinder

@@ -1,4 +1,4 @@
-#include "parallel_ranges.h"
+#include "interface/parallel_ranges.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace bubblefinder::tools {
+namespace bubblefinder {
 
 void runRangesInParallel(unsigned threads, size_t count,
                          const std::function<void(size_t begin, size_t end)>& work,
@@ -50,4 +50,4 @@ void runRangesInParallel(unsigned threads, size_t count,
   if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace bubblefinder::tools
+}  // namespace bubblefinder

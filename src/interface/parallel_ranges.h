@@ -1,12 +1,13 @@
-// Work over the indices 0..count-1 spread over several threads, for the
-// tool alone: a host's call always runs on the caller's thread.
-#ifndef BUBBLEFINDER_TOOL_PARALLEL_RANGES_H_
-#define BUBBLEFINDER_TOOL_PARALLEL_RANGES_H_
+// Work over the indices 0..count-1 spread over several threads, for
+// programs that own their process: a host's call always runs on the
+// caller's thread.
+#ifndef BUBBLEFINDER_INTERFACE_PARALLEL_RANGES_H_
+#define BUBBLEFINDER_INTERFACE_PARALLEL_RANGES_H_
 
 #include <cstddef>
 #include <functional>
 
-namespace bubblefinder::tools {
+namespace bubblefinder {
 
 // Ranges are never cut shorter than this, so that each one's set-up is
 // worth it.
@@ -23,6 +24,6 @@ void runRangesInParallel(unsigned threads, size_t count,
                          const std::function<void(size_t begin, size_t end)>& work,
                          size_t leastRange = kLeastRange);
 
-}  // namespace bubblefinder::tools
+}  // namespace bubblefinder
 
-#endif  // BUBBLEFINDER_TOOL_PARALLEL_RANGES_H_
+#endif  // BUBBLEFINDER_INTERFACE_PARALLEL_RANGES_H_

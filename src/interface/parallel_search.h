@@ -1,7 +1,7 @@
-// The library's search spread over several threads, for the tool alone: a
-// host's call always searches on the caller's thread.
-#ifndef BUBBLEFINDER_TOOL_PARALLEL_SEARCH_H_
-#define BUBBLEFINDER_TOOL_PARALLEL_SEARCH_H_
+// The library's search spread over several threads, for programs that own
+// their process: a host's call always searches on the caller's thread.
+#ifndef BUBBLEFINDER_INTERFACE_PARALLEL_SEARCH_H_
+#define BUBBLEFINDER_INTERFACE_PARALLEL_SEARCH_H_
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "sectors/sector_map.h"
 
-namespace bubblefinder::tools {
+namespace bubblefinder {
 
 // Seeds are handed to the threads in runs of this many, in order.
 inline constexpr uint32_t kSeedsPerChunk = 64;
@@ -30,6 +30,6 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
                       const BubbleLimits& limits, Console& console, BubbleList& found,
                       unsigned threads, uint32_t seedsPerChunk = kSeedsPerChunk);
 
-}  // namespace bubblefinder::tools
+}  // namespace bubblefinder
 
-#endif  // BUBBLEFINDER_TOOL_PARALLEL_SEARCH_H_
+#endif  // BUBBLEFINDER_INTERFACE_PARALLEL_SEARCH_H_

@@ -1,0 +1,235 @@
+#include "interface/program_run.h"
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "base/messages.h"
+#include "interface/parallel_ranges.h"
+#include "interface/parallel_search.h"
+#include "search/bubble_search.h"
+
+namespace bubblefinder {
+namespace {
+
+constexpr int kSpaceBar = 32;
+
+// The console of one call: it passes everything on to the finder's own,
+// learns from what reaches it how the search went, tells the caller's
+// progress callback, and stops the search as the space bar does when the
+// caller asks. The search polls the keys about once a millisecond, on the
+// calling thread; that is where the caller is heard.
+// REQUIRES: the console, the control and the settings outlive the watch.
+class CallWatch final : public Console {
+ public:
+  CallWatch(Console& console, const Control& control, const SearchSettings& settings)
+      : console_(console), control_(control), settings_(settings) {}
+
+  void write(std::string_view text) override {
+    if (searching_ && text == fullListMessage(settings_.maxBubbles)) full_ = true;
+    console_.write(text);
+  }
+  std::unique_ptr<KeyWatch> watchKeys() override {
+    searching_ = true;
+    return std::make_unique<Keys>(console_.watchKeys(), *this);
+  }
+  void seedReached(uint32_t seed, uint32_t seeds, size_t bubblesFound) override {
+    lastSeed_ = seed;
+    progress_ = {seed - 1, seeds, bubblesFound};
+    console_.seedReached(seed, seeds, bubblesFound);
+  }
+
+  bool full() const { return full_; }
+  bool stopped() const { return stopped_; }
+  uint32_t lastSeed() const { return lastSeed_; }
+  const Progress& progress() const { return progress_; }
+  // What the caller's callback threw, if anything.
+  const std::exception_ptr& thrown() const { return thrown_; }
+
+ private:
+  class Keys final : public KeyWatch {
+   public:
+    Keys(std::unique_ptr<KeyWatch> keys, CallWatch& watch)
+        : keys_(std::move(keys)), watch_(watch) {}
+    std::optional<int> pollKey() override {
+      if (watch_.stopAsked()) {
+        asked_ = true;
+        return kSpaceBar;
+      }
+      const std::optional<int> key = keys_->pollKey();
+      if (key == kSpaceBar) watch_.stopped_ = true;
+      return key;
+    }
+    // A stop the caller asked for leaves the keyboard's input alone.
+    void flushInput() override {
+      if (!asked_) keys_->flushInput();
+    }
+
+   private:
+    std::unique_ptr<KeyWatch> keys_;
+    CallWatch& watch_;
+    bool asked_ = false;
+  };
+
+  // Whether the caller wants the search stopped, telling the callback of
+  // the progress when that is due.
+  bool stopAsked() {
+    if (!stopped_ && control_.cancel != nullptr && control_.cancel->load()) stopped_ = true;
+    if (!stopped_ && control_.progress) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!told_ || now - toldAt_ >= std::chrono::milliseconds(control_.progressMilliseconds)) {
+        told_ = true;
+        toldAt_ = now;
+        try {
+          if (!control_.progress(progress_)) stopped_ = true;
+        } catch (...) {
+          // Threads may be searching: the exception waits for the run's end.
+          thrown_ = std::current_exception();
+          stopped_ = true;
+        }
+      }
+    }
+    return stopped_;
+  }
+
+  Console& console_;
+  const Control& control_;
+  // The run's, whose lists' capacity the full-list message names.
+  const SearchSettings& settings_;
+  bool searching_ = false;
+  bool full_ = false;
+  bool stopped_ = false;
+  bool told_ = false;
+  std::chrono::steady_clock::time_point toldAt_{};
+  uint32_t lastSeed_ = 0;
+  Progress progress_;
+  std::exception_ptr thrown_;
+};
+
+FoundBubble bubbleOf(const BubbleView& view) {
+  FoundBubble bubble;
+  bubble.sectors.assign(view.sectors().begin(), view.sectors().end());
+  bubble.entrances.assign(view.entrances().begin(), view.entrances().end());
+  if (!bubble.sectors.empty()) bubble.seed = bubble.sectors.front();
+  bubble.interior.reserve(bubble.sectors.size() -
+                          std::min(bubble.sectors.size(), bubble.entrances.size()));
+  for (const Sector s : bubble.sectors) {
+    bool entrance = false;
+    for (const Sector e : bubble.entrances) entrance = entrance || e == s;
+    if (!entrance) bubble.interior.push_back(s);
+  }
+  bubble.oneWayEntry = view.outsideEntry() != 0;
+  return bubble;
+}
+
+Error errorOf(const std::string& message) { return Error{codeOfMessage(message), message, {}}; }
+
+// Gives the finder another console for as long as it lives.
+class ConsoleSwap {
+ public:
+  ConsoleSwap(BubbleFinder& finder, Console& console) : finder_(finder), old_(finder.console()) {
+    finder.setConsole(console);
+  }
+  ~ConsoleSwap() { finder_.setConsole(old_); }
+  ConsoleSwap(const ConsoleSwap&) = delete;
+  ConsoleSwap& operator=(const ConsoleSwap&) = delete;
+
+ private:
+  BubbleFinder& finder_;
+  Console& old_;
+};
+
+Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16_t sectorCount) {
+  Result result;
+  result.searched = run.searched;
+  result.sectorCount = sectorCount;
+  result.text = run.searched ? run.bubbles.resultText() : " ";
+  if (run.searched) {
+    result.stoppedBy = watch.full()      ? StopReason::kFullList
+                       : watch.stopped() ? StopReason::kCancel
+                                         : StopReason::kNone;
+    result.lastSeed = watch.lastSeed();
+  }
+  result.complete = result.stoppedBy == StopReason::kNone;
+  result.bubbles.reserve(run.bubbles.size());
+  for (size_t i = 0; i < run.bubbles.size(); ++i)
+    result.bubbles.push_back(bubbleOf(run.bubbles[i]));
+  return result;
+}
+
+}  // namespace
+
+ErrorCode codeOfMessage(const std::string& message) {
+  const auto startsWith = [&message](const std::string& text, bool placeholder) {
+    return placeholder ? message.starts_with(text) : message == text;
+  };
+  if (message == kOutOfMemoryText) return ErrorCode::kOutOfMemory;
+  for (const int32_t code : {0, 1, 2, 3, 5, 6, 7, 10, 11, 13, 14}) {
+    const bool placeholder = code != kHelpShown && code != kPlotDataUnopenable;
+    if (startsWith(OptionError("", code), placeholder)) return static_cast<ErrorCode>(code);
+  }
+  if (message.starts_with(BadSectorError(kExceedsSectorCount, 0).substr(0, 34))) {
+    return ErrorCode::kExceedsSectorCount;
+  }
+  for (const int32_t code : {kNotValidInteger, kMalformedPlotData}) {
+    if (message == BadSectorError(code, 0)) return static_cast<ErrorCode>(code);
+  }
+  for (const int32_t code :
+       {kErrorReadingSectorFile, kErrorWritingBinaryFile, kBinaryFileNotValid, kTooManyWarps}) {
+    if (message.starts_with(FileError(code))) return static_cast<ErrorCode>(code);
+  }
+  return ErrorCode::kPlotDataUnopenable;
+}
+
+Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string>& switches,
+                             BubbleFinder::Sources sources, unsigned threads,
+                             const Control& control) {
+  const unsigned searchThreads =
+      threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+  if (searchThreads > 1) {
+    finder.setSearchRunner([searchThreads](const SectorMap& map, const SearchSettings& settings,
+                                           const BubbleLimits& limits, Console& searchConsole,
+                                           BubbleList& found) {
+      searchInParallel(map, settings, limits, searchConsole, found, searchThreads);
+    });
+    finder.setFilterRunner(
+        [searchThreads](size_t count, const std::function<void(size_t, size_t)>& work) {
+          runRangesInParallel(searchThreads, count, work);
+        });
+  }
+  std::vector<const char*> argv = {""};
+  for (const std::string& entry : switches) argv.push_back(entry.c_str());
+  CallWatch watch(finder.console(), control, finder.settings());
+  std::optional<Expected<Result>> outcome;
+  try {
+    const ConsoleSwap swap(finder, watch);
+    const BubbleFinder::Outcome run =
+        finder.runWith(static_cast<int>(argv.size()), argv.data(), std::move(sources));
+    if (run.failure) {
+      outcome.emplace(errorOf(*run.failure));
+    } else {
+      outcome.emplace(resultOf(run, watch, finder.settings().totalSectors));
+    }
+  } catch (const std::bad_alloc&) {
+    outcome.emplace(errorOf(OutOfMemory()));
+  } catch (const std::length_error&) {
+    outcome.emplace(errorOf(OutOfMemory()));
+  }
+  if (watch.thrown()) std::rethrow_exception(watch.thrown());
+  if (outcome->ok() && outcome->value().searched && control.progress) {
+    const Result& result = outcome->value();
+    Progress last = watch.progress();
+    last.seedsDone =
+        result.stoppedBy == StopReason::kFullList ? result.lastSeed - 1 : result.lastSeed;
+    control.progress(last);
+  }
+  return std::move(*outcome);
+}
+
+}  // namespace bubblefinder

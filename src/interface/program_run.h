@@ -1,0 +1,32 @@
+// A run of the library for a program that owns its process: switches, the
+// sources that replace the host's records, threads and the caller's control,
+// and the run read back as a Result.
+#ifndef BUBBLEFINDER_INTERFACE_PROGRAM_RUN_H_
+#define BUBBLEFINDER_INTERFACE_PROGRAM_RUN_H_
+
+#include <string>
+#include <vector>
+
+#include "bubblefinder/finder.h"
+#include "entry/bubble_finder.h"
+
+namespace bubblefinder {
+
+// Performs one run of the switches on `finder`, as BubbleFinder::runWith()
+// does, on `threads` threads (0: one per core) and with the finder's
+// console, whose output it passes on unchanged. The search stops early on
+// Control::cancel, when Control::progress answers false, and on the space
+// bar of the finder's console. The run's message comes back as an Error
+// with its code; running out of memory too. An exception thrown by
+// Control::progress comes out once the run has ended.
+// REQUIRES: switches hold no entry 0 (they are argv[1..]).
+Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string>& switches,
+                             BubbleFinder::Sources sources, unsigned threads,
+                             const Control& control);
+
+// The code of one of the library's messages.
+ErrorCode codeOfMessage(const std::string& message);
+
+}  // namespace bubblefinder
+
+#endif  // BUBBLEFINDER_INTERFACE_PROGRAM_RUN_H_
