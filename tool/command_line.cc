@@ -239,8 +239,7 @@ Finds bubbles in a sector map with the Bubble Finder library. The switches
 are the library's own, passed on unchanged: bubble-finder -m6 -e2 -cmap.bsf
   --edges FILE     add the warps of a "from to" list (-n: its largest sector)
   --format FORMAT  raw (the library's text, the default), table, json, csv,
-                   summary, dot, svg and png (through Graphviz's dot), or
-                   html (a page that shows the bubbles on the map)
+                   summary, dot, svg, png (through Graphviz's dot), or html
   --output FILE    write to FILE instead of standard output (- for it)
   --bubble N       only the N-th bubble    --sector S  only bubbles holding S
   --limit N        only the first N bubbles (none of these three with raw)
