@@ -1,29 +1,30 @@
-// The WebAssembly module's bindings (embind): maps from a binary sector
-// file's bytes, plot data, warps, two-way links or the map generator; a
-// check of the options; and one search with progress and a stop, whose
-// result holds the bubbles, their entrances and how complete it is. A
-// failure comes back as {error: the library's message}; bubblefinder.mjs
-// turns it into a thrown Error.
+// The WebAssembly module's bindings (embind) over the C++ interface
+// (bubblefinder/finder.h): maps from a binary sector file's bytes, plot
+// data, warps, two-way links or the map generator; a check of the options;
+// and one findBubbles() call with progress and a stop, whose result holds
+// the bubbles, their entrances and how complete it is. A failure comes back
+// as {error: the library's message}, or as a null map with lastMessage();
+// bubblefinder.mjs turns both into thrown Errors.
+//
+// The interface gives no map back, and the page draws the map: so a map is
+// also loaded once through the library's own run, without a search, for its
+// warps (BubbleMap::warps). Nor does the interface check options alone:
+// checkOptions() asks findBubbles() for no search on a map of the given
+// number of sectors, which tests the options as every call does.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
-#include "base/messages.h"
 #include "bubblefinder/bubblefinder.h"
+#include "bubblefinder/finder.h"
 #include "entry/bubble_finder.h"
-#include "entry/switches.h"
 #include "map_generator.h"
-#include "neighbourhood.h"
 #include "platform/console.h"
-#include "result_text.h"
-#include "search/bubble_search.h"
 
 namespace bubblefinder::web {
 namespace {
@@ -32,8 +33,6 @@ using emscripten::val;
 
 constexpr uint32_t kMaxSector = 65535;
 constexpr size_t kRecordSize = BUBBLEFINDER_HOST_RECORD_SIZE;
-constexpr size_t kWarpCountOffset = 39;
-constexpr size_t kWarpsOffset = 40;
 
 // The message of the last map that could not be made.
 std::string& lastMessage() {
@@ -47,291 +46,272 @@ val failure(const std::string& message) {
   return out;
 }
 
-// No map, the message kept for lastMessage().
-std::nullptr_t noMap(const std::string& message) {
-  lastMessage() = message;
-  return nullptr;
+template <typename T>
+std::vector<T> numbersOf(const val& array) {
+  return emscripten::convertJSArrayToNumberVector<T>(array);
 }
 
-std::vector<uint8_t> bytesOf(const val& array) {
-  return emscripten::convertJSArrayToNumberVector<uint8_t>(array);
-}
-
-// Where a map's data lies for the library's run: a file of the module's
-// memory file system for the library's own readers, and host records, as
-// the command-line tool passes them, for all 65,535 possible sectors.
-class Map {
- public:
-  enum class File { kNone, kSectorFile, kPlotData };
-
-  uint16_t sectors() const { return sectors_; }
-
-  // The map's warps as the library loaded them: from, to pairs.
-  val warps() const {
-    std::vector<uint16_t> flat;
-    for (uint32_t s = 1; s <= sectors_; ++s) {
-      for (const WarpEntry& out : loaded_->map().sector(static_cast<uint16_t>(s)).outWarps()) {
-        flat.push_back(static_cast<uint16_t>(s));
-        flat.push_back(out.sector);
-      }
-    }
-    return val::global("Uint16Array").new_(emscripten::typed_memory_view(flat.size(), flat.data()));
-  }
-
-  // Runs the library on the map: the switches, then the file switch and
-  // the number of sectors.
-  std::string run(std::vector<std::string> switches, BubbleFinder& finder) const {
-    if (file_ == File::kSectorFile) switches.push_back("-c" + path_);
-    if (file_ == File::kPlotData) switches.push_back("-w" + path_);
-    if (file_ != File::kSectorFile) switches.push_back("-n" + std::to_string(sectors_));
-    std::vector<const char*> args = {"bubblefinder"};
-    for (const std::string& s : switches) args.push_back(s.c_str());
-    return finder.run(static_cast<int>(args.size()), args.data(), records_.data());
-  }
-
-  // Loads the map once, without a search, to learn its sectors and warps;
-  // the bubble settings only need to pass the check on any map of three
-  // sectors or more.
-  static Map* make(std::unique_ptr<Map> map) {
-    map->loaded_ = std::make_unique<BubbleFinder>(map->console_);
-    const std::string text = map->run({"-u", "-m2", "-x3"}, *map->loaded_);
-    if (text.empty() || text.front() != ' ') return noMap(text);
-    map->sectors_ = map->loaded_->settings().totalSectors;
-    return map.release();
-  }
-
-  static std::unique_ptr<Map> withFile(File kind, const std::vector<uint8_t>& bytes,
-                                       uint16_t sectors) {
-    auto map = std::make_unique<Map>();
-    static int files = 0;
-    map->file_ = kind;
-    map->sectors_ = sectors;
-    map->path_ = "/map-" + std::to_string(++files);
-    std::FILE* out = std::fopen(map->path_.c_str(), "wb");
-    if (out != nullptr) {
-      std::fwrite(bytes.data(), 1, bytes.size(), out);
-      std::fclose(out);
-    }
-    return map;
-  }
-
-  ~Map() {
-    if (file_ != File::kNone) std::remove(path_.c_str());
-  }
-
-  std::vector<unsigned char> records_ = std::vector<unsigned char>(kMaxSector * kRecordSize);
-  uint16_t sectors_ = 0;
-
- private:
-  File file_ = File::kNone;
-  std::string path_;
-  SilentConsole console_;
-  std::unique_ptr<BubbleFinder> loaded_;
-};
-
-// Adds the warp to the host records; false when the source holds six.
-bool addWarp(std::vector<unsigned char>& records, uint16_t from, uint16_t to) {
-  unsigned char* record = records.data() + size_t{from - 1u} * kRecordSize;
-  const uint8_t count = record[kWarpCountOffset];
-  for (uint8_t i = 0; i < count; ++i) {
-    const unsigned char* slot = record + kWarpsOffset + 4 * i;
-    if (slot[0] + 256 * slot[1] == to) return true;
-  }
-  if (count == 6) return false;
-  unsigned char* slot = record + kWarpsOffset + 4 * count;
-  slot[0] = static_cast<unsigned char>(to & 0xff);
-  slot[1] = static_cast<unsigned char>(to >> 8);
-  record[kWarpCountOffset] = static_cast<unsigned char>(count + 1);
-  return true;
-}
-
-Map* mapFromPairs(uint32_t sectors, const val& pairs, bool bothWays) {
-  if (sectors < 1 || sectors > kMaxSector) return noMap(OptionError(std::to_string(sectors), 5));
-  const std::vector<uint16_t> flat = emscripten::convertJSArrayToNumberVector<uint16_t>(pairs);
-  auto map = std::make_unique<Map>();
-  map->sectors_ = static_cast<uint16_t>(sectors);
-  for (size_t i = 0; i + 1 < flat.size(); i += 2) {
-    const uint16_t from = flat[i];
-    const uint16_t to = flat[i + 1];
-    if (from == 0 || to == 0 || from > sectors || to > sectors) {
-      return noMap("ERROR: Exceeds number of sectors (" + std::to_string(sectors) + ")");
-    }
-    if (!addWarp(map->records_, from, to) || (bothWays && !addWarp(map->records_, to, from))) {
-      return noMap(FileError(205));
-    }
-  }
-  return Map::make(std::move(map));
-}
-
-Map* mapFromWarps(uint32_t sectors, const val& pairs) {
-  return mapFromPairs(sectors, pairs, false);
-}
-Map* mapFromTwoWayLinks(uint32_t sectors, const val& pairs) {
-  return mapFromPairs(sectors, pairs, true);
-}
-
-Map* mapFromBinarySectorFile(const val& bytes) {
-  return Map::make(Map::withFile(Map::File::kSectorFile, bytesOf(bytes), 0));
-}
-
-Map* mapFromPlotData(const val& bytes, uint32_t sectors) {
-  if (sectors < 1 || sectors > kMaxSector) return noMap(OptionError(std::to_string(sectors), 5));
-  return Map::make(
-      Map::withFile(Map::File::kPlotData, bytesOf(bytes), static_cast<uint16_t>(sectors)));
-}
-
-Map* generateMap(const std::string& kind, uint32_t sectors, double seed) {
-  if (kind != "universe" && kind != "roads") return noMap("no map kind " + kind);
-  if (sectors < tools::kMinGeneratedSectors || sectors > tools::kMaxGeneratedSectors) {
-    return noMap("a generated map has 100 to 65,535 sectors");
-  }
-  tools::MapGeneratorOptions options;
-  options.sectors = sectors;
-  options.seed = static_cast<uint64_t>(seed);
-  options.kind = kind == "roads" ? tools::MapKind::roads : tools::MapKind::universe;
-  const std::vector<unsigned char> records = tools::toHostRecords(tools::generateMap(options));
-  auto map = std::make_unique<Map>();
-  std::copy(records.begin(), records.end(), map->records_.begin());
-  map->sectors_ = static_cast<uint16_t>(sectors);
-  return Map::make(std::move(map));
-}
-
-// The switches of an options object, in the library's form.
-std::vector<std::string> switchesOf(const val& options) {
-  std::vector<std::string> switches;
-  const auto number = [&](const char* name, const char* letter) {
-    if (!options[name].isUndefined()) {
-      val text = options[name].call<val>("toString");
-      switches.push_back(std::string(letter) + text.as<std::string>());
-    }
-  };
-  number("minSectors", "-m");
-  number("maxSectors", "-x");
-  number("maxEntrances", "-e");
-  number("entranceMultiplier", "-z");
-  number("maxBubbles", "-r");
-  const auto flag = [&](const char* name, const char* letter) {
-    if (options[name].as<bool>()) switches.push_back(letter);
-  };
-  flag("singleNeighbourMode", "-t");
-  flag("exploredOnly", "-a");
-  flag("oneWayEntryMode", "-f");
-  flag("preallocationMode", "-g");
-  return switches;
-}
-
-std::string checkOptions(const val& options, uint32_t sectors) {
-  SearchSettings settings;
-  RunOptions run;
-  std::vector<std::string> switches = switchesOf(options);
-  switches.push_back("-n" + std::to_string(sectors));
-  std::vector<const char*> args = {"bubblefinder"};
-  for (const std::string& s : switches) args.push_back(s.c_str());
-  const Status read = applySwitches(static_cast<int>(args.size()), args.data(), settings, run);
-  if (!read.ok()) return read.message();
-  const Status checked = checkBubbleSettings(settings);
-  return checked.ok() ? std::string() : checked.message();
-}
-
-// The search's console: progress to JavaScript, and the stop as the space bar.
-class ProgressConsole final : public Console {
- public:
-  ProgressConsole(val onProgress, val shouldStop)
-      : onProgress_(std::move(onProgress)), shouldStop_(std::move(shouldStop)) {}
-
-  explicit ProgressConsole(val onProgress, val shouldStop, uint32_t maxBubbles)
-      : ProgressConsole(std::move(onProgress), std::move(shouldStop)) {
-    fullList_ = fullListMessage(maxBubbles);
-  }
-  void write(std::string_view text) override {
-    if (text == fullList_) fullListSeen_ = true;
-  }
-  std::unique_ptr<KeyWatch> watchKeys() override { return std::make_unique<Keys>(*this); }
-  void seedReached(uint32_t seed, uint32_t seeds, size_t bubblesFound) override {
-    seed_ = seed;
-    seeds_ = seeds;
-    if (!onProgress_.isUndefined()) onProgress_(seed, seeds, bubblesFound);
-  }
-
-  uint32_t seed() const { return seed_; }
-  uint32_t seeds() const { return seeds_; }
-  bool stopped() const { return stopped_; }
-  bool fullListSeen() const { return fullListSeen_; }
-
- private:
-  class Keys final : public KeyWatch {
-   public:
-    explicit Keys(ProgressConsole& console) : console_(console) {}
-    std::optional<int> pollKey() override {
-      if (console_.shouldStop_.isUndefined() || console_.stopped_) return std::nullopt;
-      if (!console_.shouldStop_(console_.seed_ + 1).as<bool>()) return std::nullopt;
-      console_.stopped_ = true;
-      return ' ';
-    }
-    void flushInput() override {}
-
-   private:
-    ProgressConsole& console_;
-  };
-
-  val onProgress_;
-  val shouldStop_;
-  uint32_t seed_ = 0;
-  uint32_t seeds_ = 0;
-  bool stopped_ = false;
-  bool fullListSeen_ = false;
-  std::string fullList_;
-};
-
-val numbers(const std::vector<uint16_t>& list) {
+val numberArray(const std::vector<Sector>& list) {
   val out = val::array();
   for (size_t i = 0; i < list.size(); ++i) out.set(i, list[i]);
   return out;
 }
 
-val search(Map& map, const val& options, const val& callbacks) {
-  const val onProgress = callbacks.isUndefined() ? val::undefined() : callbacks["onProgress"];
-  const val shouldStop = callbacks.isUndefined() ? val::undefined() : callbacks["shouldStop"];
-  const uint32_t maxBubbles =
-      options["maxBubbles"].isUndefined() ? 1024 : options["maxBubbles"].as<uint32_t>();
-  ProgressConsole console(onProgress, shouldStop, maxBubbles);
-  BubbleFinder finder(console);
-  const std::string text = map.run(switchesOf(options), finder);
-  if (text.empty() || text.front() != ' ') return failure(text);
-  const SearchSettings& s = finder.settings();
-  std::optional<std::vector<tools::FoundBubble>> bubbles = tools::parseResultText(text);
-  if (!bubbles) return failure("the library gave a result of unknown shape: " + text);
-  tools::findEntrances(*bubbles, finder.map(), s.oneWayEntryMode != 0);
-  val result = val::object();
+// A map as findBubbles() takes it, with its number of sectors and its warps
+// as the library loads them.
+class BubbleMap {
+ public:
+  uint32_t sectors() const { return sectors_; }
+  const Map& source() const { return source_; }
+
+  // The warps, from, to pairs, as a Uint16Array of its own.
+  val warps() const {
+    return val::global("Uint16Array")
+        .new_(emscripten::typed_memory_view(warps_.size(), warps_.data()));
+  }
+
+  // Makes the map of the source: tested by findBubbles() without a search,
+  // then loaded by the library's run for its warps. Null, the message kept
+  // for lastMessage(), when the source is no map.
+  static BubbleMap* make(Map source) {
+    auto map = std::unique_ptr<BubbleMap>(new BubbleMap(std::move(source)));
+    Options options;
+    options.search = false;
+    // Any map of three sectors or more passes the bubble check with these.
+    options.minSectors = 2;
+    options.maxSectors = 3;
+    const Expected<Result> tested = findBubbles(map->source_, options);
+    if (!tested) {
+      lastMessage() = tested.error().message;
+      return nullptr;
+    }
+    map->sectors_ = tested.value().sectorCount;
+    if (const std::optional<std::string> problem = map->listWarps()) {
+      lastMessage() = *problem;
+      return nullptr;
+    }
+    return map.release();
+  }
+
+ private:
+  explicit BubbleMap(Map source) : source_(std::move(source)) {}
+
+  // The library's run of no search over the same sources: the sector file
+  // and plot data as files of the module's memory file system, the warps as
+  // host records for all 65,535 possible sectors, as the tool passes them.
+  std::optional<std::string> listWarps() {
+    std::vector<unsigned char> records = recordsOf(source_);
+    std::vector<std::string> switches = {"-u", "-m2", "-x3", "-n" + std::to_string(sectors_)};
+    const std::string sectorFile = "/sector-file";
+    const std::string plotData = "/plot-data";
+    if (!source_.sectorFileBytes.empty()) {
+      writeFile(sectorFile, source_.sectorFileBytes.data(), source_.sectorFileBytes.size());
+      switches.push_back("-c" + sectorFile);
+    }
+    if (!source_.plotDataText.empty()) {
+      writeFile(plotData, source_.plotDataText.data(), source_.plotDataText.size());
+      switches.push_back("-w" + plotData);
+    }
+    std::vector<const char*> args = {"bubblefinder"};
+    for (const std::string& s : switches) args.push_back(s.c_str());
+    SilentConsole console;
+    BubbleFinder finder(console);
+    const std::string text = finder.run(static_cast<int>(args.size()), args.data(), records.data());
+    std::remove(sectorFile.c_str());
+    std::remove(plotData.c_str());
+    if (text.empty() || text.front() != ' ') return text;
+    for (uint32_t s = 1; s <= sectors_; ++s) {
+      for (const WarpEntry& out : finder.map().sector(static_cast<Sector>(s)).outWarps()) {
+        warps_.push_back(static_cast<Sector>(s));
+        warps_.push_back(out.sector);
+      }
+    }
+    return std::nullopt;
+  }
+
+  static void writeFile(const std::string& path, const void* data, size_t size) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return;
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+  }
+
+  // Host records with the source's warps, links and records, each warp once.
+  static std::vector<unsigned char> recordsOf(const Map& source) {
+    std::vector<unsigned char> records(kMaxSector * kRecordSize);
+    std::copy(source.hostRecords.begin(), source.hostRecords.end(), records.begin());
+    const auto add = [&records](Sector from, Sector to) {
+      unsigned char* record = records.data() + size_t{from - 1u} * kRecordSize;
+      const uint8_t count = record[39];
+      for (uint8_t i = 0; i < count; ++i) {
+        if (record[40 + 4 * i] + 256 * record[41 + 4 * i] == to) return;
+      }
+      if (count == 6) return;
+      record[40 + 4 * count] = static_cast<unsigned char>(to & 0xff);
+      record[41 + 4 * count] = static_cast<unsigned char>(to >> 8);
+      record[39] = static_cast<unsigned char>(count + 1);
+    };
+    for (const Warp& w : source.warps) add(w.from, w.to);
+    for (const Warp& w : source.links) {
+      add(w.from, w.to);
+      add(w.to, w.from);
+    }
+    return records;
+  }
+
+  Map source_;
+  uint32_t sectors_ = 0;
+  std::vector<Sector> warps_;
+};
+
+std::vector<Warp> warpsOf(const val& pairs) {
+  const std::vector<uint32_t> flat = numbersOf<uint32_t>(pairs);
+  std::vector<Warp> warps;
+  warps.reserve(flat.size() / 2);
+  for (size_t i = 0; i + 1 < flat.size(); i += 2) {
+    warps.push_back({static_cast<Sector>(flat[i]), static_cast<Sector>(flat[i + 1])});
+  }
+  return warps;
+}
+
+BubbleMap* mapFromWarps(int sectors, const val& pairs) {
+  Map map;
+  map.sectorCount = sectors;
+  map.warps = warpsOf(pairs);
+  return BubbleMap::make(std::move(map));
+}
+
+BubbleMap* mapFromTwoWayLinks(int sectors, const val& pairs) {
+  Map map;
+  map.sectorCount = sectors;
+  map.links = warpsOf(pairs);
+  return BubbleMap::make(std::move(map));
+}
+
+BubbleMap* mapFromBinarySectorFile(const val& bytes) {
+  Map map;
+  map.sectorFileBytes = numbersOf<unsigned char>(bytes);
+  return BubbleMap::make(std::move(map));
+}
+
+BubbleMap* mapFromPlotData(const val& bytes, int sectors) {
+  const std::vector<unsigned char> text = numbersOf<unsigned char>(bytes);
+  Map map;
+  map.sectorCount = sectors;
+  map.plotDataText.assign(text.begin(), text.end());
+  return BubbleMap::make(std::move(map));
+}
+
+// The map generator of bubble-finder-gen, whose maps the tools and tests use.
+BubbleMap* generateMap(const std::string& kind, uint32_t sectors, double seed) {
+  if (kind != "universe" && kind != "roads") {
+    lastMessage() = "a generated map is of the kind universe or roads, not " + kind;
+    return nullptr;
+  }
+  if (sectors < tools::kMinGeneratedSectors || sectors > tools::kMaxGeneratedSectors) {
+    lastMessage() = "a generated map has 100 to 65,535 sectors";
+    return nullptr;
+  }
+  tools::MapGeneratorOptions options;
+  options.sectors = sectors;
+  options.seed = static_cast<uint64_t>(seed);
+  options.kind = kind == "roads" ? tools::MapKind::roads : tools::MapKind::universe;
+  Map map;
+  map.sectorCount = static_cast<int>(sectors);
+  map.hostRecords = tools::toHostRecords(tools::generateMap(options));
+  return BubbleMap::make(std::move(map));
+}
+
+// The options of a JavaScript object; a field left out keeps its default.
+Options optionsOf(const val& from) {
+  Options options;
+  const auto take = [&from](const char* name, auto& field) {
+    const val value = from[name];
+    if (!value.isUndefined() && !value.isNull()) {
+      field = value.as<std::remove_reference_t<decltype(field)>>();
+    }
+  };
+  take("minSectors", options.minSectors);
+  take("maxSectors", options.maxSectors);
+  take("maxEntrances", options.maxEntrances);
+  take("entranceMultiplier", options.entranceMultiplier);
+  take("maxBubbles", options.maxBubbles);
+  take("singleNeighbourMode", options.singleNeighbour);
+  take("exploredOnly", options.exploredOnly);
+  take("oneWayEntryMode", options.oneWayEntry);
+  take("preallocationMode", options.preallocate);
+  return options;
+}
+
+// The library's message for options it refuses on a map of `sectors`
+// sectors, or "".
+std::string checkOptions(const val& options, int sectors) {
+  Map map;
+  map.sectorCount = sectors;
+  Options tested = optionsOf(options);
+  tested.search = false;
+  const Expected<Result> outcome = findBubbles(map, tested);
+  return outcome ? std::string() : outcome.error().message;
+}
+
+val settingsOf(const Options& o, uint32_t sectors) {
   val settings = val::object();
-  settings.set("minSectors", s.minSectors);
-  settings.set("maxSectors", s.maxSectors);
-  settings.set("totalSectors", s.totalSectors);
-  settings.set("maxEntrances", s.maxEntrances);
-  settings.set("entranceMultiplier", s.entranceMultiplier);
-  settings.set("maxBubbles", s.maxBubbles);
-  settings.set("singleNeighbourMode", s.singleNeighbourMode != 0);
-  settings.set("exploredOnly", s.exploredOnly != 0);
-  settings.set("oneWayEntryMode", s.oneWayEntryMode != 0);
-  settings.set("preallocationMode", s.preallocationMode != 0);
-  result.set("settings", settings);
-  const bool complete = !console.stopped() && !console.fullListSeen();
-  result.set("complete", complete);
-  if (!complete) {
-    result.set("stoppedBy", console.fullListSeen() ? "maxBubbles" : "key");
-    result.set("lastSeed", console.seed());
+  settings.set("minSectors", o.minSectors);
+  settings.set("maxSectors", o.maxSectors);
+  settings.set("totalSectors", sectors);
+  settings.set("maxEntrances", o.maxEntrances);
+  // The setting is a float, as the library keeps it.
+  settings.set("entranceMultiplier", static_cast<float>(o.entranceMultiplier));
+  settings.set("maxBubbles", o.maxBubbles);
+  settings.set("singleNeighbourMode", o.singleNeighbour);
+  settings.set("exploredOnly", o.exploredOnly);
+  settings.set("oneWayEntryMode", o.oneWayEntry);
+  settings.set("preallocationMode", o.preallocate);
+  return settings;
+}
+
+// One search. callbacks: onProgress(seedsDone, seeds, bubblesFound), told
+// about every progressMilliseconds (50 unless given) and at the end; and
+// shouldStop(nextSeed), asked as often, which stops the search as the
+// space bar does when it answers true.
+val search(const BubbleMap& map, const val& options, const val& callbacks) {
+  const Options chosen = optionsOf(options);
+  Control control;
+  const bool given = !callbacks.isUndefined() && !callbacks.isNull();
+  const val onProgress = given ? callbacks["onProgress"] : val::undefined();
+  const val shouldStop = given ? callbacks["shouldStop"] : val::undefined();
+  control.progressMilliseconds = given && !callbacks["progressMilliseconds"].isUndefined()
+                                     ? callbacks["progressMilliseconds"].as<unsigned>()
+                                     : 50;
+  if (!onProgress.isUndefined() || !shouldStop.isUndefined()) {
+    control.progress = [&onProgress, &shouldStop](const Progress& p) {
+      if (!onProgress.isUndefined()) {
+        onProgress(p.seedsDone, p.seeds, static_cast<double>(p.bubblesFound));
+      }
+      return shouldStop.isUndefined() || !shouldStop(p.seedsDone + 1).as<bool>();
+    };
   }
-  result.set("seeds", s.totalSectors);
-  val list = val::array();
-  for (size_t i = 0; i < bubbles->size(); ++i) {
-    const tools::FoundBubble& b = (*bubbles)[i];
+  const Expected<Result> outcome = findBubbles(map.source(), chosen, control);
+  if (!outcome) return failure(outcome.error().message);
+  const Result& r = outcome.value();
+  val result = val::object();
+  result.set("settings", settingsOf(chosen, r.sectorCount));
+  result.set("complete", r.complete);
+  if (!r.complete) {
+    result.set("stoppedBy", r.stoppedBy == StopReason::kFullList ? "maxBubbles" : "key");
+    result.set("lastSeed", r.lastSeed);
+  }
+  result.set("seeds", r.sectorCount);
+  val bubbles = val::array();
+  for (size_t i = 0; i < r.bubbles.size(); ++i) {
+    const FoundBubble& b = r.bubbles[i];
     val bubble = val::object();
-    bubble.set("interior", b.interior);
-    bubble.set("sectors", numbers(b.sectors));
-    bubble.set("entrances", numbers(b.entrances));
-    list.set(i, bubble);
+    bubble.set("interior", b.interior.size());
+    bubble.set("sectors", numberArray(b.sectors));
+    bubble.set("entrances", numberArray(b.entrances));
+    bubbles.set(i, bubble);
   }
-  result.set("bubbles", list);
+  result.set("bubbles", bubbles);
   return result;
 }
 
@@ -340,7 +320,9 @@ val search(Map& map, const val& options, const val& callbacks) {
 
 EMSCRIPTEN_BINDINGS(bubblefinder) {
   using namespace bubblefinder::web;
-  emscripten::class_<Map>("Map").function("sectors", &Map::sectors).function("warps", &Map::warps);
+  emscripten::class_<BubbleMap>("BubbleMap")
+      .function("sectors", &BubbleMap::sectors)
+      .function("warps", &BubbleMap::warps);
   const auto raw = emscripten::allow_raw_pointers();
   emscripten::function("mapFromBinarySectorFile", &mapFromBinarySectorFile, raw);
   emscripten::function("mapFromPlotData", &mapFromPlotData, raw);
@@ -350,5 +332,5 @@ EMSCRIPTEN_BINDINGS(bubblefinder) {
   emscripten::function(
       "lastMessage", +[] { return lastMessage(); });
   emscripten::function("checkOptions", &checkOptions);
-  emscripten::function("search", &search, raw);
+  emscripten::function("search", &search);
 }

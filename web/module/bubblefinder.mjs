@@ -5,8 +5,9 @@
 //   const bf = await openBubbleFinder();
 //   const map = bf.mapFromBinarySectorFile(bytes);
 //   const result = bf.search(map, {minSectors: 6, maxEntrances: 2}, {
-//     onProgress(seed, seeds, bubblesFound) {},
-//     shouldStop(seed) { return false; },  // true stops before that seed, as the space bar does
+//     onProgress(seedsDone, seeds, bubblesFound) {},
+//     shouldStop(nextSeed) { return false; },  // true stops there, as the space bar does
+//     progressMilliseconds: 50,                // how often the two are asked
 //   });
 //   map.delete();
 //

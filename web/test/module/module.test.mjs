@@ -60,8 +60,12 @@ function assertSameResult(mine, native) {
   assert.equal(mine.bubbles.length, native.bubbles.length, 'number of bubbles');
   mine.bubbles.forEach((b, i) => {
     const n = native.bubbles[i];
-    assert.deepEqual({interior: b.interior, sectors: [...b.sectors], entrances: [...b.entrances]},
-      {interior: n.interior, sectors: n.sectors, entrances: n.entrances}, `bubble ${i + 1}`);
+    assert.deepEqual({interior: b.interior, sectors: [...b.sectors], entranceCount: b.entrances.length},
+      {interior: n.interior, sectors: n.sectors, entranceCount: n.entranceCount}, `bubble ${i + 1}`);
+    // The module gives the entrances the library kept; the tool works them
+    // out from the map, which misses an entrance that no warp from outside
+    // enters: each of the tool's is one of the module's.
+    for (const e of n.entrances) assert.ok(b.entrances.includes(e), `bubble ${i + 1}: entrance ${e}`);
   });
   for (const key of Object.keys(kDefaults)) {
     assert.equal(mine.settings[key], native.settings[key], `setting ${key}`);
@@ -183,7 +187,7 @@ describe("the library's messages", () => {
     {name: 'a warp beyond the sectors', load: () => api.mapFromWarps(10, new Uint16Array([1, 11])),
       message: 'ERROR: Exceeds number of sectors (10)'},
     {name: 'a seventh warp of one sector', load: () => api.mapFromWarps(10, new Uint16Array([1, 2, 1, 3, 1, 4, 1, 5, 1, 6, 1, 7, 1, 8])),
-      message: 'ERROR: More than 6 warps for a given sector were found'},
+      message: 'ERROR: More than 6 warps for a given sector were found: sector 1 has 7'},
     {name: 'malformed plot data', load: () => api.mapFromPlotData(new TextEncoder().encode('FM 1\nTO 3\n1 > (2 > 3\n'), 10),
       message: 'ERROR: Malformed plot data'},
   ];
@@ -218,27 +222,28 @@ describe('progress and stop', () => {
     const map = api.mapFromBinarySectorFile(readFileSync(sample));
     const result = api.search(map, {...kDefaults, minSectors: 6, maxEntrances: 2}, {
       onProgress: (seed, seeds, bubbles) => seen.push([seed, seeds, bubbles]),
+      progressMilliseconds: 0,
     });
     map.delete();
-    assert.equal(seen.length, 1000);
-    seen.forEach(([seed, seeds], i) => {
-      assert.equal(seed, i + 1);
-      assert.equal(seeds, 1000);
-    });
+    assert.ok(seen.length >= 2, `told ${seen.length} times`);
+    for (let i = 1; i < seen.length; ++i) {
+      assert.ok(seen[i][0] >= seen[i - 1][0] && seen[i][2] >= seen[i - 1][2]);
+    }
+    assert.deepEqual(seen.at(-1).slice(0, 2), [1000, 1000]);
     assert.ok(seen.at(-1)[2] >= result.bubbles.length);
   });
 
   test('a stop at a seed cuts the search short there, as the space bar does', () => {
-    const map = api.mapFromBinarySectorFile(readFileSync(sample));
-    const options = {...kDefaults, minSectors: 6, maxEntrances: 2};
+    const map = api.generateMap('universe', 20000, 3);
+    const options = {...kDefaults, minSectors: 3, maxEntrances: 3, maxSectors: 30, maxBubbles: 100000};
     const whole = api.search(map, options);
-    // The library looks for the space bar about once a millisecond, so the
-    // search stops at the first look from seed 500 on.
-    const cut = api.search(map, options, {shouldStop: (seed) => seed > 500});
+    // The library looks for a stop about once a millisecond, so the search
+    // stops at the first look from seed 2,000 on.
+    const cut = api.search(map, options, {shouldStop: (seed) => seed > 2000, progressMilliseconds: 0});
     map.delete();
     assert.equal(cut.complete, false);
     assert.equal(cut.stoppedBy, 'key');
-    assert.ok(cut.lastSeed >= 500 && cut.lastSeed < 1000, `stopped at ${cut.lastSeed}`);
+    assert.ok(cut.lastSeed >= 2000 && cut.lastSeed < 20000, `stopped at ${cut.lastSeed}`);
     assert.ok(cut.bubbles.length < whole.bubbles.length);
     for (const b of cut.bubbles) assert.ok(b.sectors[0] <= cut.lastSeed);
   });
