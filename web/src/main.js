@@ -311,10 +311,15 @@ function showResult(result) {
   $('completeness').textContent = completenessText(result);
   $('completeness').className = '';
   $('completeness').dataset.complete = String(result.complete);
+  const timings = window.bubbleFinderPage.timings;
+  let mark = performance.now();
   view.setBubbles(result.bubbles);
   list.show(result.bubbles, $('filter').value ? Number($('filter').value) : 0);
+  timings.list = performance.now() - mark;
+  mark = performance.now();
   const scope = document.querySelector('input[name="scope"]:checked').value;
   view.show(scope);
+  timings.view = performance.now() - mark;
   window.bubbleFinderPage.timings.firstBubbles = performance.now() - state.droppedAt;
   updateButtons();
 }
@@ -409,6 +414,12 @@ function showToolResult(data) {
   view.setMap(state.map);
   mapStatus(`The result of bubble-finder ${data.result.switches.join(' ')}: ${grouped(data.map.sectors)} sectors, of which the page holds the bubbles and the sectors around them. Open a map to search again.`);
   const json = data.result;
+  for (const s of kSwitches) {
+    const input = $(`switch-${s.id}`);
+    if (s.kind === 'flag') input.checked = !!json.settings[s.id];
+    else input.value = String(json.settings[s.id]);
+  }
+  readOptions();
   showResult({settings: json.settings, complete: json.complete, stoppedBy: json.stoppedBy,
     lastSeed: json.lastSeed, seeds: json.seeds, switches: json.switches, bubbles: json.bubbles});
 }

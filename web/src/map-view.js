@@ -105,7 +105,9 @@ export class MapView {
     }
     this.graph = graph;
     this.scope = scope;
+    this.timings = {graph: performance.now() - started};
     this.mountRenderer();
+    this.timings.renderer = performance.now() - started - this.timings.graph;
     const built = performance.now() - started;
     this.onStatus(`${graph.order.toLocaleString('en')} sectors and ${graph.size.toLocaleString('en')} warps shown` +
       (scope === 'all' ? ' (the whole map)' : ' (the bubbles and the sectors around them)') +
