@@ -92,7 +92,7 @@ if (!args.includes('--no-page')) {
       ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
   });
   const page = await browser.newPage({viewport: {width: 1400, height: 950}});
-  const times = {open: [], search: [], shown: [], first: [], whole: []};
+  const times = {open: [], search: [], list: [], graph: [], drawing: [], first: [], clickToDrawn: [], whole: []};
   for (let i = 0; i < Math.min(runs, 3); ++i) {
     await page.goto(pathToFileURL(pagePath).href);
     await page.waitForFunction(() => window.bubbleFinderPage && window.bubbleFinderPage.ready);
@@ -101,18 +101,24 @@ if (!args.includes('--no-page')) {
       else await page.fill(`#switch-${field}`, String(value));
     }
     // Dropping the file: the page reads it as it reads a dropped one.
-    const dropped = await page.evaluate(() => performance.now());
     await page.setInputFiles('#file', map);
     await page.waitForFunction(() => !document.querySelector('#run').disabled, null, {timeout: 60000});
-    const opened = await page.evaluate(() => performance.now());
+    const opened = await page.evaluate(() => window.bubbleFinderPage.timings.loaded);
+    const clicked = await page.evaluate(() => performance.now());
     await page.click('#run');
-    await page.waitForFunction(() => window.bubbleFinderPage.state.result && window.bubbleFinderPage.timings.firstBubbles, null, {timeout: 120000});
+    await page.waitForFunction(() => window.bubbleFinderPage.timings.shown, null, {timeout: 120000});
     const t = await page.evaluate(() => window.bubbleFinderPage.timings);
     // The first frame with the bubbles drawn.
     const drawn = await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(performance.now())))));
-    times.open.push(opened - dropped);
+    times.open.push(opened);
     times.search.push(t.search);
-    times.first.push(drawn - dropped);
+    times.list.push(t.list);
+    times.graph.push(t.viewGraph);
+    times.drawing.push(t.viewDrawing);
+    // The map open, then the search to its bubbles drawn: the time between
+    // the two is the user's (and this script's) own.
+    times.first.push(opened + t.shown);
+    times.clickToDrawn.push(drawn - clicked);
     // The whole map, on request.
     const wholeStarted = await page.evaluate(() => performance.now());
     await page.check('input[name="scope"][value="all"]');
@@ -136,7 +142,9 @@ if (!args.includes('--no-page')) {
   console.log(`page (headless Chromium, software WebGL), median of ${times.open.length}:`);
   console.log(`  dropped to map open:            ${msOf(times.open)}`);
   console.log(`  search in the worker:           ${msOf(times.search)}`);
-  console.log(`  dropped to first bubbles drawn: ${msOf(times.first)} (the click on "Find bubbles" taken as instant)`);
+  console.log(`  the list, the view's graph, its first drawing: ${msOf(times.list)}, ${msOf(times.graph)}, ${msOf(times.drawing)}`);
+  console.log(`  dropped to first bubbles drawn: ${msOf(times.first)} (the map open, then the search to the first frame with its bubbles)`);
+  console.log(`  (seen from outside the page, click to drawn, with the layout already moving: ${msOf(times.clickToDrawn)})`);
   console.log(`  whole map, built and drawn:     ${msOf(times.whole)}; then ${frames.toFixed(0)} frames a second while its layout runs`);
   console.log(`  view: ${status}`);
 }

@@ -262,6 +262,7 @@ async function runSearch() {
   $('progress-text').textContent = 'Searching…';
   const options = numericOptions();
   const started = performance.now();
+  state.searchStartedAt = started;
   try {
     const reply = await client.search(options, showProgress);
     const result = reply.result;
@@ -320,7 +321,13 @@ function showResult(result) {
   const scope = document.querySelector('input[name="scope"]:checked').value;
   view.show(scope);
   timings.view = performance.now() - mark;
+  timings.viewGraph = view.timings.graph;
+  timings.viewDrawing = view.timings.renderer;
   window.bubbleFinderPage.timings.firstBubbles = performance.now() - state.droppedAt;
+  // The first frame that shows them, from the start of the search.
+  requestAnimationFrame(() => {
+    timings.shown = performance.now() - state.searchStartedAt;
+  });
   updateButtons();
 }
 

@@ -154,7 +154,9 @@ export class MapView {
     if (holders) {
       attributes.color = bubbleColour(holders[0]);
       attributes.size = entrance ? 8 : 5;
-      attributes.label = entrance ? `${s} (entrance of ${holders.map((i) => i + 1).join(', ')})` : `${s} [${holders.map((i) => i + 1).join(', ')}]`;
+      // The bubbles' numbers, the first three of a sector that many share.
+      const numbers = holders.slice(0, 3).map((i) => i + 1).join(', ') + (holders.length > 3 ? ', …' : '');
+      attributes.label = entrance ? `${s} (entrance of ${numbers})` : `${s} [${numbers}]`;
       if (entrance) {
         attributes.type = 'border';
         attributes.borderColor = '#000000';
