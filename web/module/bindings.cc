@@ -32,7 +32,12 @@ namespace {
 using emscripten::val;
 
 constexpr uint32_t kMaxSector = 65535;
+// The host record's layout (bubblefinder.h): the warp count, then six
+// little-endian 32-bit targets.
 constexpr size_t kRecordSize = BUBBLEFINDER_HOST_RECORD_SIZE;
+constexpr size_t kWarpCountAt = 39;
+constexpr size_t kTargetsAt = 40;
+constexpr uint8_t kMostWarps = 6;
 
 // The message of the last map that could not be made.
 std::string& lastMessage() {
@@ -136,20 +141,22 @@ class BubbleMap {
     std::fclose(out);
   }
 
-  // Host records with the source's warps, links and records, each warp once.
+  // Host records with the source's warps, links and records, each warp once;
+  // findBubbles() has refused a sector with a seventh already.
   static std::vector<unsigned char> recordsOf(const Map& source) {
     std::vector<unsigned char> records(kMaxSector * kRecordSize);
     std::copy(source.hostRecords.begin(), source.hostRecords.end(), records.begin());
     const auto add = [&records](Sector from, Sector to) {
       unsigned char* record = records.data() + size_t{from - 1u} * kRecordSize;
-      const uint8_t count = record[39];
+      const uint8_t count = record[kWarpCountAt];
+      unsigned char* targets = record + kTargetsAt;
       for (uint8_t i = 0; i < count; ++i) {
-        if (record[40 + 4 * i] + 256 * record[41 + 4 * i] == to) return;
+        if (targets[4 * i] + 256 * targets[4 * i + 1] == to) return;
       }
-      if (count == 6) return;
-      record[40 + 4 * count] = static_cast<unsigned char>(to & 0xff);
-      record[41 + 4 * count] = static_cast<unsigned char>(to >> 8);
-      record[39] = static_cast<unsigned char>(count + 1);
+      if (count == kMostWarps) return;
+      targets[4 * count] = static_cast<unsigned char>(to & 0xff);
+      targets[4 * count + 1] = static_cast<unsigned char>(to >> 8);
+      record[kWarpCountAt] = static_cast<unsigned char>(count + 1);
     };
     for (const Warp& w : source.warps) add(w.from, w.to);
     for (const Warp& w : source.links) {
