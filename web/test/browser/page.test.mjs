@@ -1,7 +1,7 @@
 // The page in Debian's Chromium, headless, opened from file://: the sample's
 // bubbles are the native tool's, a long search stops as the space bar stops
 // it, a bubble clicked in the list is selected and flown to, a sector is
-// found, the JSON export is the tool's, and a page written by bubble-finder
+// hovered and found, the JSON export is the tool's, and a page written by bubble-finder
 // --format html shows its result. Every test fails on a console error or a
 // request that leaves the page. Screenshots go to $BUBBLEFINDER_ARTEFACTS.
 //
@@ -156,6 +156,19 @@ describe('the page', () => {
     for (const s of [558, 688, 725, 962]) assert.ok(view.lit.includes(s), `sector ${s} highlighted`);
     assert.match(await page.textContent('#hover'), /^Bubble 5: 22 sectors, 20 inside, entered at 558, 962/);
     await page.locator('#graph').screenshot({path: join(artefacts, '3-bubble-selected.png')});
+
+    // Hovering a sector tells its number, its warps and its bubbles.
+    const at = await page.evaluate(() => {
+      const v = window.bubbleFinderPage.view;
+      v.stopLayout();
+      v.renderer.refresh();
+      const {x, y} = v.graph.getNodeAttributes('558');
+      return v.renderer.graphToViewport({x, y});
+    });
+    const box = await page.locator('#graph').boundingBox();
+    await page.mouse.move(box.x + at.x, box.y + at.y);
+    await page.waitForFunction(() => document.querySelector('#hover').textContent.startsWith('Sector 558'));
+    assert.match(await page.textContent('#hover'), /^Sector 558: warps to [\d, ]+(\(one-way to [\d, ]+\))?; warps from [\d, ]+; in bubble 5; an entrance$/);
 
     await page.fill('#find-sector', '888');
     await page.press('#find-sector', 'Enter');
