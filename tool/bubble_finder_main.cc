@@ -23,6 +23,7 @@
 #include "explanation.h"
 #include "found_bubbles.h"
 #include "graphviz.h"
+#include "html_format.h"
 #include "interface/program_run.h"
 #include "json_format.h"
 #include "neighbourhood.h"
@@ -125,6 +126,8 @@ std::string showResult(const Result& result, const BubbleFinder& finder, ResultV
     case OutputFormat::kJson: return writeOutput(formatJson(view), options.outputPath);
     case OutputFormat::kCsv: return writeOutput(formatCsv(view), options.outputPath);
     case OutputFormat::kSummary: return writeOutput(formatSummary(view), options.outputPath);
+    case OutputFormat::kHtml:
+      return writeOutput(formatHtml(view, finder.map(), webPage()), options.outputPath);
     default: break;
   }
   if (view.bubbles.size() > kMostPictureBubbles) {
@@ -169,6 +172,10 @@ int run(int argc, char** argv) {
   }
   if (isPicture(options.format) && !dotOnPath()) {
     complain(missingDotMessage(formatName(options.format)));
+    return kFailure;
+  }
+  if (options.format == OutputFormat::kHtml && webPage().empty()) {
+    complain(missingPageMessage());
     return kFailure;
   }
   if (options.format == OutputFormat::kPng && options.outputPath.empty() && isatty(STDOUT_FILENO)) {

@@ -10,7 +10,7 @@
 namespace bubblefinder::tools {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, OutputFormat>, 8> kFormats = {{
+constexpr std::array<std::pair<std::string_view, OutputFormat>, 9> kFormats = {{
     {"raw", OutputFormat::kRaw},
     {"table", OutputFormat::kTable},
     {"json", OutputFormat::kJson},
@@ -19,11 +19,12 @@ constexpr std::array<std::pair<std::string_view, OutputFormat>, 8> kFormats = {{
     {"dot", OutputFormat::kDot},
     {"svg", OutputFormat::kSvg},
     {"png", OutputFormat::kPng},
+    {"html", OutputFormat::kHtml},
 }};
 
 constexpr size_t kMaxThreads = 256;
 
-constexpr std::string_view kFormatList = "raw, table, json, csv, summary, dot, svg or png";
+constexpr std::string_view kFormatList = "raw, table, json, csv, summary, dot, svg, png or html";
 
 bool takesValue(std::string_view option) {
   return option == "--format" || option == "--output" || option == "--edges" ||
@@ -238,7 +239,7 @@ Finds bubbles in a sector map with the Bubble Finder library. The switches
 are the library's own, passed on unchanged: bubble-finder -m6 -e2 -cmap.bsf
   --edges FILE     add the warps of a "from to" list (-n: its largest sector)
   --format FORMAT  raw (the library's text, the default), table, json, csv,
-                   summary, dot, or svg and png (through Graphviz's dot)
+                   summary, dot, svg, png (through Graphviz's dot), or html
   --output FILE    write to FILE instead of standard output (- for it)
   --bubble N       only the N-th bubble    --sector S  only bubbles holding S
   --limit N        only the first N bubbles (none of these three with raw)
