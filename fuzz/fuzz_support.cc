@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <set>
 
+#include "base/little_endian.h"
+#include "base/numbers.h"
 #include "bubblefinder/bubblefinder.h"
+#include "sectors/binary_sector_file.h"
 #include "sectors/sector_file_format.h"
 #include "testing/host_map.h"
 
@@ -129,17 +132,19 @@ size_t checkBubbleText(std::string_view text, size_t at, const SearchSettings& a
   return at;
 }
 
-// The check call: the defaults but for -m6, each given explicitly so that
-// nothing but the four mode flags carries over from an earlier call.
+// The check call: the defaults but for -m6 and a map of 50 sectors, each
+// given explicitly so that nothing but the four mode flags carries over from
+// an earlier call. The map is small, so that the check costs little beside
+// the fuzzed call.
 const std::vector<std::string>& checkCall() {
-  static const std::vector<std::string> entries = {"-m6", "-x50", "-n1000", "-e1", "-z2", "-r1024"};
+  static const std::vector<std::string> entries = {"-m6", "-x50", "-n50", "-e1", "-z2", "-r1024"};
   return entries;
 }
 
-// The path 11-10-1-2-3-4-5-6-7 of two-way warps on 1000 sectors.
+// The path 11-10-1-2-3-4-5-6-7 of two-way warps on 50 sectors.
 const testing::HostMap& checkHost() {
   static const testing::HostMap host = [] {
-    testing::HostMap map(1000);
+    testing::HostMap map(50);
     map.link(1, 10).path({1, 2, 3, 4, 5, 6, 7}).link(10, 11);
     return map;
   }();
@@ -269,6 +274,32 @@ std::string confineFileSwitch(std::string entry) {
     path = sandbox.path(fileOf(entry[2]).value_or(*own));
   }
   return entry.substr(0, 2) + path;
+}
+
+static_assert(kMostSectors - 63 >= kMinFileSectors, "a folded count is one a file may have");
+
+uint16_t foldSectorCount(uint16_t count) {
+  if (count <= kMostSectors) return count;
+  return static_cast<uint16_t>(kMostSectors - count % 64);
+}
+
+std::string confineEntry(std::string entry) {
+  entry = confineFileSwitch(std::move(entry));
+  if (entry.size() < 2 || (entry[0] != '-' && entry[0] != '/') ||
+      (entry[1] != 'n' && entry[1] != 'N')) {
+    return entry;
+  }
+  const auto count = static_cast<uint16_t>(parseDecimalInteger(std::string_view(entry).substr(2)));
+  if (count <= kMostSectors) return entry;
+  return entry.substr(0, 2) + std::to_string(foldSectorCount(count));
+}
+
+std::string foldHeaderCount(std::string_view file) {
+  std::string folded(file);
+  if (folded.size() < kBinaryHeaderSize) return folded;
+  auto* count = reinterpret_cast<unsigned char*>(folded.data() + kBinarySectorCountOffset);
+  putLittleEndian16(count, foldSectorCount(getLittleEndian16(count)));
+  return folded;
 }
 
 void removeFile(const std::string& path) { std::remove(path.c_str()); }
