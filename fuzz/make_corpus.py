@@ -138,6 +138,53 @@ WHOLE_CALLS = {
 }
 
 
+def search(flags, entrances, size, least, multiplier, bubbles, pieces):
+    """The search fuzzer's input: the settings bytes, then three bytes per
+    piece of the map (kind, length, where it hangs); see search_fuzzer.cc."""
+    data = bytes([flags, entrances, size, least, multiplier, bubbles])
+    for piece in pieces:
+        data += bytes(piece)
+    return data
+
+
+# Flags of the search fuzzer's first byte, and its kinds of pieces.
+T, A, F, G, LARGE, FEW, SPACE = 1, 2, 4, 8, 16, 32, 64
+CHAIN, RING, LADDER, GRID, TREE, HUB, STAR, UNEXPLORED_END = range(8)
+LONG, ONE_WAY_FIRST, NO_DATA_END, CROSS_LINK, SELF_WARP = 8, 16, 32, 64, 128
+LAST = 255  # hang the piece on the last sector made
+
+# A ring of 40 sectors with a chain of 20 on it, at whose end hangs a tree of
+# 1,000 junctions: growths along the chain come to the tree's root with
+# nothing else left to expand, and the tree is too large to complete.
+POCKET = [(RING, 39, 0), (CHAIN, 19, LAST), (LONG | TREE, 249, LAST)]
+
+SEARCHES = {
+    "small_e2": search(0, 2, 40, 3, 0, 0,
+                       [(RING, 30, 0), (CHAIN, 10, 128), (LADDER, 20, 200), (HUB, 8, 60)]),
+    "pocket_e2": search(LARGE, 2, 3, 100, 0, 0, POCKET),
+    "pocket_e3": search(LARGE, 3, 3, 2, 0, 0, POCKET),
+    "pocket_e5_one_way": search(LARGE | F, 5, 50, 0, 4, 0,
+                                POCKET + [(ONE_WAY_FIRST | CHAIN, 10, 30)]),
+    "pocket_explored_only": search(LARGE | A | T, 2, 3, 100, 0, 0,
+                                   POCKET + [(UNEXPLORED_END, 5, 200)]),
+    "town_e2": search(LARGE, 2, 1, 120, 0, 0,
+                      [(RING, 40, 0), (LONG | GRID, 150, 128), (LONG | LADDER, 30, 200),
+                       (CHAIN, 50, 220), (RING, 30, 240), (CROSS_LINK | RING, 20, 90)]),
+    "ladder_e2_preallocated": search(LARGE | G, 2, 1, 2, 0, 0,
+                                     [(RING, 40, 0), (LONG | LADDER, 150, 128), (TREE, 200, 200)]),
+    "star_e4_no_snapshots": search(LARGE, 4, 10, 1, 250, 0,
+                                   [(STAR, 200, 0), (LONG | STAR, 200, 100)]),
+    "self_warps_and_no_data": search(0, 3, 30, 2, 2, 0,
+                                     [(RING, 20, 0), (SELF_WARP | CHAIN, 5, 100),
+                                      (NO_DATA_END | CHAIN, 6, 50), (SELF_WARP | TREE, 12, LAST)]),
+    "entrances_0": search(0, 8, 30, 2, 0, 0, [(RING, 20, 0), (CHAIN, 10, 128)]),
+    "entrances_7_single_neighbour": search(T, 7, 60, 2, 0, 0,
+                                           [(GRID, 60, 0), (HUB, 20, 100)]),
+    "full_list": search(FEW, 2, 40, 3, 0, 5, [(RING, 30, 0), (CHAIN, 10, 128)]),
+    "space_waiting": search(SPACE, 2, 40, 3, 0, 0, [(RING, 30, 0)]),
+}
+
+
 def write(target, seeds):
     directory = ROOT / target
     shutil.rmtree(directory, ignore_errors=True)
@@ -151,6 +198,7 @@ def main():
     write("binary_file", BINARY_FILES)
     write("plot_data", PLOT_DATA)
     write("whole_call", WHOLE_CALLS)
+    write("search", SEARCHES)
 
 
 if __name__ == "__main__":
