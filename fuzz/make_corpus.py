@@ -71,6 +71,17 @@ SWITCHES = {
     "directories": [b"-bdir", b"-wdir"],
     "empty_names": [b"-c", b"-w", b"-c"],
     "ignored": [b"-sanything", b"-o%d%s"],
+    # Every test of a value, and the forms of a decimal number.
+    "zero_maximum": [b"-x0"],
+    "zero_bubbles": [b"-r0"],
+    "zero_sectors": [b"-n0"],
+    "low_multiplier": [b"-z1.5"],
+    "multiplier_exponent": [b"-z 2.5e+1x"],
+    "multiplier_fraction": [b"-z.5"],
+    "multiplier_negative": [b"-z-3e-2"],
+    "multiplier_huge": [b"-z1e999"],
+    "multiplier_tiny": [b"-z0.0001e-999"],
+    "signed_integers": [b"-m+6", b"-e -2"],
 }
 
 PLOT_DATA = {
