@@ -1,21 +1,21 @@
 // Fuzzes the bubble search against the plain search of testing/plain_search.h
-// on road-like maps: chains, rings, ladders and hubs hung on one another, as
-// a road network's junctions are, with a few one-way warps, sectors without
-// data and warps of a sector to itself. Large size limits (the far-side
-// walks start at 1,000 sectors), several entrances and every mode flag come
-// from the input, which is small: a few bytes make a map of a thousand
-// sectors.
+// on road-like maps: chains, rings, ladders, grids, trees, hubs and stars
+// hung on one another, as a road network's streets and junctions are, with
+// a few one-way warps, sectors without data or unexplored, and warps of a
+// sector to itself. Large size limits (the far-side walks start at 1,000
+// sectors), several entrances and every mode flag come from the input,
+// which is small: a few bytes make a map of a thousand sectors.
 //
 // The input: six bytes of settings, then three bytes for each piece of the
-// map (see Settings and addPiece below). The found lists must be equal bubble
-// for bubble; the search in ranges of seeds must find the same; the filter
-// must keep the same whether it runs in one piece or in ranges; each bubble
-// built up sector by sector must equal the one recorded; the console must
-// receive the full-list message when the list fills, and nothing else; and
-// a space waiting on the keyboard must stop the search before its first
-// seed. The console is the process's own (StdioConsole): its text goes to a
-// temporary file, and standard input is a pseudo-terminal of the target's,
-// into which it types the keys.
+// map (see settingsOf() and MapBuilder below). The found lists must be equal
+// bubble for bubble; the search in ranges of seeds must find the same; the
+// filter must keep the same whether it runs in one piece or in ranges; each
+// bubble built up sector by sector must equal the one recorded; the console
+// must receive the full-list message when the list fills, and nothing else;
+// and a space typed before the search must stop it before its first seed,
+// the keys after it flushed. The console is the process's own
+// (StdioConsole): its text goes to a temporary file, and standard input is a
+// pseudo-terminal of the target's, into which it types the keys.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -103,6 +103,12 @@ class Keyboard {
     static Keyboard keyboard;
     return keyboard;
   }
+  ~Keyboard() {
+    if (typing_ >= 0) close(typing_);
+  }
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
   bool ready() const { return typing_ >= 0; }
   // Types the keys and waits until the terminal has them. REQUIRES: ready()
   void type(std::string_view keys) {
@@ -120,18 +126,24 @@ class Keyboard {
  private:
   Keyboard() {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-    const char* name = ptsname(master);
+    if (master < 0) return;
+    const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
     const int terminal = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY);
     termios mode{};
-    if (terminal < 0 || tcgetattr(terminal, &mode) != 0) return;
+    bool ready = terminal >= 0 && tcgetattr(terminal, &mode) == 0;
     mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     mode.c_cc[VMIN] = 0;
     mode.c_cc[VTIME] = 0;
-    if (tcsetattr(terminal, TCSANOW, &mode) != 0 || dup2(terminal, STDIN_FILENO) < 0) return;
-    close(terminal);
-    typing_ = master;
+    ready = ready && tcsetattr(terminal, TCSANOW, &mode) == 0 && dup2(terminal, STDIN_FILENO) >= 0;
+    if (terminal >= 0) close(terminal);
+    if (ready) {
+      typing_ = master;
+    } else {
+      close(master);
+    }
   }
+
+  // The terminal's other end, or -1 without a terminal.
   int typing_ = -1;
 };
 
@@ -190,8 +202,7 @@ FuzzedSettings settingsOf(Bytes& in) {
   s.maxEntrances = static_cast<uint8_t>(std::min<int>(s.maxEntrances, s.maxSectors - 2));
   const uint8_t least = in.next();
   s.minSectors = static_cast<uint16_t>(large ? 2 + 4 * least : 2 + least % 16);
-  s.minSectors = static_cast<uint16_t>(
-      std::min<int>(s.minSectors, s.maxSectors - std::max<int>(s.maxEntrances, 0)));
+  s.minSectors = static_cast<uint16_t>(std::min<int>(s.minSectors, s.maxSectors - s.maxEntrances));
   const uint8_t multiplier = in.next();
   s.entranceMultiplier =
       multiplier >= 240 ? 1000.0f : 2.0f + 0.25f * static_cast<float>(multiplier % 16);
@@ -243,7 +254,10 @@ class MapBuilder {
         if ((kind & 7u) == 7) explored_[last - 1] = 0;
         break;
       case 2:  // ladder: even places on one side, odd ones on the other
-        for (uint32_t k = 1; k < n; ++k) join(first + k - (k % 2 == 0 ? 2 : 1), first + k, false);
+        for (uint32_t k = 1; k < n; ++k) {
+          if (k >= 2) join(first + k - 2, first + k, false);
+          if (k % 2 == 1) join(first + k - 1, first + k, false);
+        }
         break;
       case 3:  // grid
         for (uint32_t k = 1; k < n; ++k) {
