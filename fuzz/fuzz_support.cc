@@ -226,9 +226,12 @@ bool namesStore(const std::vector<std::string>& entries, const std::string& path
 // Nothing in the sandbox but the files of the switches and the directory,
 // which stays an empty directory: no temporary file survives a call.
 void checkSandboxClean(std::string_view text) {
-  static const std::vector<std::string> kAllowed = {
-      "dir", std::string(kMissingFile), std::string(kPlotFile), std::string(kSectorFile),
-      std::string(kStoreFile)};
+  static const std::vector<std::string> kAllowed = {"dir",
+                                                    std::string(kMissingFile),
+                                                    std::string(kPlotFile),
+                                                    std::string(kSectorFile),
+                                                    std::string(kStoreFile),
+                                                    std::string(kStoreLink)};
   for (const std::string& name : Sandbox::get().listing()) {
     if (std::find(kAllowed.begin(), kAllowed.end(), name) == kAllowed.end()) {
       fail("a call left a file behind: " + name, text);
@@ -237,6 +240,10 @@ void checkSandboxClean(std::string_view text) {
   const std::string dir = Sandbox::get().directory();
   if (!std::filesystem::is_directory(dir) || !std::filesystem::is_empty(dir)) {
     fail("the directory named by a file switch changed", text);
+  }
+  const std::filesystem::path link = Sandbox::get().path(kStoreLink);
+  if (!std::filesystem::is_symlink(link) || std::filesystem::read_symlink(link) != kStoreFile) {
+    fail("the link to the binary sector file changed", text);
   }
 }
 
@@ -247,7 +254,10 @@ const Sandbox& Sandbox::get() {
   return sandbox;
 }
 
-Sandbox::Sandbox() { std::filesystem::create_directory(directory()); }
+Sandbox::Sandbox() {
+  std::filesystem::create_directory(directory());
+  std::filesystem::create_symlink(kStoreFile, path(kStoreLink));
+}
 
 std::string confineFileSwitch(std::string entry) {
   if (entry.size() <= 2 || (entry[0] != '-' && entry[0] != '/')) return entry;
@@ -270,6 +280,8 @@ std::string confineFileSwitch(std::string entry) {
     path = sandbox.directory();
   } else if (entry[2] == 'm') {
     path = sandbox.path(kMissingFile);
+  } else if (entry[2] == 'l') {
+    path = sandbox.path(kStoreLink);
   } else {
     path = sandbox.path(fileOf(entry[2]).value_or(*own));
   }
@@ -397,7 +409,10 @@ std::string checkedCall(BubbleFinder& finder, const std::vector<std::string>& en
   const std::vector<std::string> none;
   checkOutcome(text, withoutSwitches ? none : entries, finder.settings());
   for (size_t i = 0; i < files.size(); ++i) {
-    const bool written = isResultText(text) && !withoutSwitches && namesStore(entries, files[i]);
+    // A "-b" naming the link rewrites the file it links to.
+    const bool named =
+        namesStore(entries, files[i]) || (i == 0 && namesStore(entries, sandbox.path(kStoreLink)));
+    const bool written = isResultText(text) && !withoutSwitches && named;
     checkStoreFile(files[i], before[i], written, text, finder.settings());
   }
   if (reliability::openDescriptors() != descriptors)

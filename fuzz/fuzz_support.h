@@ -45,13 +45,15 @@ inline constexpr std::string_view kStoreFile = "store.bin";     // "-b"
 inline constexpr std::string_view kSectorFile = "sectors.bin";  // "-c"
 inline constexpr std::string_view kPlotFile = "plot.txt";       // "-w"
 inline constexpr std::string_view kMissingFile = "missing";     // never created
+// A symbolic link to the "-b" file, which a rewrite through it must keep.
+inline constexpr std::string_view kStoreLink = "store.link";
 
 // Replaces the value of a file switch ("-b", "-c", "-w" in either form and
 // case) by a name in the sandbox, chosen by the value's first character:
-// 'd' the sandbox's directory, 'm' a file that does not exist, 'b', 'c' or
-// 'w' the file of that switch (so that two switches can name one file), any
-// other the switch's own file. Other entries and empty values stay as they
-// are.
+// 'd' the sandbox's directory, 'm' a file that does not exist, 'l' the link
+// to the "-b" file, 'b', 'c' or 'w' the file of that switch (so that two
+// switches can name one file), any other the switch's own file. Other
+// entries and empty values stay as they are.
 std::string confineFileSwitch(std::string entry);
 
 // The most sectors of a fuzzed call's map. Every sector of the map costs

@@ -68,6 +68,7 @@ SWITCHES = {
     "files": [b"-bfile", b"-cfile", b"-wfile"],
     "missing_files": [b"-bmissing", b"-cmissing"],
     "shared_file": [b"-bfile", b"-cb", b"-u"],
+    "through_link": [b"-blink", b"-cl"],
     "directories": [b"-bdir", b"-wdir"],
     "empty_names": [b"-c", b"-w", b"-c"],
     "ignored": [b"-sanything", b"-o%d%s"],
@@ -145,6 +146,8 @@ WHOLE_CALLS = {
                                        HOST_PATH),
     "header_count_stays": whole_call([b"-cfile", b"%", b"-m6"], HOST_PATH, None, PATH_FILE),
     "one_file_for_all": whole_call([b"-bb", b"-cb", b"-wb"], HOST_PATH, PATH_FILE),
+    "store_through_link": whole_call([b"-bl", b"-m6"], HOST_PATH, PATH_FILE),
+    "new_store_through_link": whole_call([b"-bl", b"-u"], HOST_PATH),
     "seven_warps": whole_call([b"-cfile"], {1: [2, 10]}, None, binary_file(100, {1: [3, 4, 5, 6, 7]})),
 }
 
