@@ -61,7 +61,7 @@ using bubblefinder::testing::PlainBubble;
 // with the map times the size limit: on maps of this many sectors, with the
 // largest size limits, a search of growths that record nothing (the case the
 // far-side walks are for) still takes about a second.
-constexpr uint32_t kMostSectors = 1200;
+constexpr uint32_t kLargestMap = 1200;
 
 // Beyond this many expansions the plain search is given up, and the search
 // under test is only run, under the sanitizers, not compared: a map of long
@@ -233,7 +233,7 @@ class MapBuilder {
     const uint32_t made = sectors();
     const uint32_t anchor = at == 255 ? made : 1 + at * made / 256;
     uint32_t n = (uint32_t{length} + 1) * ((kind & 8u) != 0 ? 4 : 1);
-    n = std::min(n, kMostSectors - made);
+    n = std::min(n, kLargestMap - made);
     if (n == 0) return;
     const bool oneWayFirst = (kind & 16u) != 0;
     // The piece's sectors are made in order from first: piece k is first + k.
@@ -433,7 +433,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in(std::string_view(reinterpret_cast<const char*>(data), size));
   const FuzzedSettings fuzzed = settingsOf(in);
   MapBuilder builder;
-  while (!in.empty() && builder.sectors() < kMostSectors) {
+  while (!in.empty() && builder.sectors() < kLargestMap) {
     const uint8_t kind = in.next();
     const uint8_t length = in.next();
     builder.addPiece(kind, length, in.next());
