@@ -1,0 +1,220 @@
+// One call of the library from Python: the search runs without the GIL, and
+// the calling thread takes the GIL back briefly about every kPollInterval to
+// let Python handle a signal (Ctrl-C) and to tell the caller's progress
+// callable. A signal's exception or the callable's ends the search as a
+// cancel does; it is raised once the call has returned, so that the call has
+// released everything it held, its threads included.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <pybind11/stl.h>
+
+#include "base/messages.h"
+#include "bindings.h"
+
+namespace bubblefinder::python {
+namespace {
+
+constexpr unsigned kPollMilliseconds = 20;
+
+// Watches one call from its progress callback: polls for signals, calls the
+// caller's callable and keeps the exception that either raised.
+// REQUIRES: runs on the thread that made the call, which holds no GIL while
+// the call runs.
+class CallWatch {
+ public:
+  explicit CallWatch(py::object progress) : progress_(std::move(progress)) {}
+
+  Control control() {
+    Control control;
+    control.progressMilliseconds = kPollMilliseconds;
+    control.progress = [this](const Progress& p) { return onProgress(p); };
+    return control;
+  }
+
+  // Raises the exception that stopped the call, if one did.
+  // REQUIRES: the GIL is held.
+  void raisePending() {
+    if (pending_) {
+      py::error_already_set error = std::move(*pending_);
+      pending_.reset();
+      throw error;
+    }
+  }
+
+ private:
+  bool onProgress(const Progress& p) {
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) {
+      pending_.emplace();
+      return false;
+    }
+    if (progress_.is_none()) return true;
+    try {
+      const py::object answer = progress_(p.seedsDone, p.seeds, p.bubblesFound);
+      // None (a callable that returns nothing) goes on; any false value stops.
+      return answer.is_none() || py::bool_(answer);
+    } catch (py::error_already_set& error) {
+      pending_.emplace(std::move(error));
+      return false;
+    }
+  }
+
+  py::object progress_;
+  std::optional<py::error_already_set> pending_;
+};
+
+// The map of a call: the Map itself, or a copy with what the call changes.
+// REQUIRES: the GIL is held.
+Map mapOf(const Map& map, const py::dict& values) {
+  Map changed = map;
+  const py::object sectors = values["sectors"];
+  if (!sectors.is_none()) changed.sectorCount = sectors.cast<int>();
+  changed.extraWarps =
+      values["extra_warps"].cast<std::string>() == "drop" ? ExtraWarps::kDrop : ExtraWarps::kRefuse;
+  return changed;
+}
+
+// The bubbles of a result as make(seed, entrances, interior, sectors,
+// entered_one_way), each sector s given as labels[s - 1] (as s itself when
+// labels is None or shorter than the map).
+py::list bubblesOf(const Result& result, const py::object& labels, const py::object& make) {
+  const bool byLabel = !labels.is_none();
+  const py::list labelList = byLabel ? py::list(labels) : py::list();
+  const auto labelOf = [&](Sector s) -> py::object {
+    if (byLabel && s >= 1 && s <= labelList.size()) {
+      return py::reinterpret_borrow<py::object>(PyList_GET_ITEM(labelList.ptr(), s - 1));
+    }
+    return py::int_(s);
+  };
+  const auto setOf = [&](const std::vector<Sector>& sectors) {
+    py::list items(sectors.size());
+    for (size_t i = 0; i < sectors.size(); ++i) items[i] = labelOf(sectors[i]);
+    return py::reinterpret_steal<py::object>(PyFrozenSet_New(items.ptr()));
+  };
+  py::list bubbles(result.bubbles.size());
+  for (size_t i = 0; i < result.bubbles.size(); ++i) {
+    const FoundBubble& b = result.bubbles[i];
+    py::tuple sectors(b.sectors.size());
+    for (size_t j = 0; j < b.sectors.size(); ++j) sectors[j] = labelOf(b.sectors[j]);
+    bubbles[i] =
+        make(labelOf(b.seed), setOf(b.entrances), setOf(b.interior), sectors, b.oneWayEntry);
+  }
+  return bubbles;
+}
+
+py::object stopCause(StopReason reason) {
+  switch (reason) {
+    case StopReason::kNone: return py::none();
+    case StopReason::kFullList: return py::str("max_bubbles");
+    case StopReason::kCancel: return py::str("cancelled");
+  }
+  return py::none();
+}
+
+// One call: a Result, or the Error that ended it.
+py::object find(const Map& map, const py::dict& values, py::object progress) {
+  const Map callMap = mapOf(map, values);
+  const Options options = optionsOf(values);
+  CallWatch watch(std::move(progress));
+  const Control control = watch.control();
+  std::optional<Expected<Result>> outcome;
+  {
+    py::gil_scoped_release released;
+    outcome.emplace(findBubbles(callMap, options, control));
+  }
+  watch.raisePending();
+  if (!outcome->ok()) return errorObject(outcome->error());
+  return py::cast(std::move(*outcome).value());
+}
+
+// Whether the options pass the library's checks on a map of sectorCount
+// sectors: None, or the Error of the first that fails. Loads nothing and
+// searches nothing.
+py::object check(const py::dict& values, int sectorCount) {
+  Map empty;
+  empty.sectorCount = sectorCount;
+  Options options = optionsOf(values);
+  options.search = false;
+  options.storePath.clear();
+  const Expected<Result> outcome = findBubbles(empty, options);
+  if (outcome.ok()) return py::none();
+  return errorObject(outcome.error());
+}
+
+// The seconds each of `repeats` calls of the interface takes on the map,
+// timed around findBubbles() alone, for the package's benchmark.
+std::vector<double> timeFind(const Map& map, const py::dict& values, int repeats) {
+  const Map callMap = mapOf(map, values);
+  const Options options = optionsOf(values);
+  std::vector<double> seconds;
+  py::gil_scoped_release released;
+  for (int i = 0; i < repeats; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const Expected<Result> outcome = findBubbles(callMap, options);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (!outcome.ok()) {
+      py::gil_scoped_acquire gil;
+      throw py::value_error(outcome.error().message);
+    }
+    seconds.push_back(took.count());
+  }
+  return seconds;
+}
+
+}  // namespace
+
+Options optionsOf(const py::dict& values) {
+  Options options;
+  options.minSectors = values["min_interior"].cast<int>();
+  options.maxSectors = values["max_sectors"].cast<int>();
+  options.maxEntrances = values["max_entrances"].cast<int>();
+  options.entranceMultiplier = values["entrance_multiplier"].cast<double>();
+  options.maxBubbles = values["max_bubbles"].cast<uint32_t>();
+  options.singleNeighbour = values["single_neighbour"].cast<bool>();
+  options.exploredOnly = values["explored_only"].cast<bool>();
+  options.oneWayEntry = values["one_way_entry"].cast<bool>();
+  options.preallocate = values["preallocate"].cast<bool>();
+  options.search = values["search"].cast<bool>();
+  const py::object store = values["store"];
+  if (!store.is_none()) options.storePath = store.cast<std::string>();
+  options.threads = values["threads"].cast<unsigned>();
+  return options;
+}
+
+void bindSearch(py::module_& module) {
+  py::class_<Result>(module, "Result", "The outcome of a call that did not fail.")
+      .def_readonly("text", &Result::text)
+      .def_readonly("searched", &Result::searched)
+      .def_readonly("complete", &Result::complete)
+      .def_property_readonly("stopped_by", [](const Result& r) { return stopCause(r.stoppedBy); })
+      .def_readonly("last_seed", &Result::lastSeed)
+      .def_readonly("sector_count", &Result::sectorCount)
+      .def_readonly("dropped_warps", &Result::droppedWarps)
+      .def_property_readonly("dropped_from",
+                             [](const Result& r) {
+                               py::list from;
+                               for (const SectorWarps& s : r.droppedFrom)
+                                 from.append(py::make_tuple(s.sector, s.warps));
+                               return from;
+                             })
+      .def("bubbles", &bubblesOf, py::arg("labels"), py::arg("make"),
+           "make(seed, entrances, interior, sectors, entered_one_way) of each bubble, in the "
+           "caller's labels (labels[s - 1] for sector s; the numbers when labels is None).");
+  module.def("find", &find, py::arg("map"), py::arg("values"), py::arg("progress"),
+             "One call of the library without the GIL: a Result or an Error.");
+  module.def("check", &check, py::arg("values"), py::arg("sector_count"),
+             "None when the options pass the library's checks on a map of that many "
+             "sectors, else the Error of the first that fails.");
+  module.def(
+      "option_message", [](int code, const std::string& text) { return OptionError(text, code); },
+      py::arg("code"), py::arg("text"),
+      "The library's message of a setting's code (1 to 14) for a value written as text.");
+  module.def("time_find", &timeFind, py::arg("map"), py::arg("values"), py::arg("repeats"),
+             "The seconds of each of `repeats` calls of the C++ interface alone.");
+}
+
+}  // namespace bubblefinder::python
