@@ -146,13 +146,17 @@ def find_bubbles(
             raise BubbleFinderError(
                 "directed says how to read a graph; a Map was read already", None,
                 keyword="directed")
+        # The call itself checks the settings against the map's size before
+        # it loads anything.
         the_map = graph
     else:
-        # The settings' own checks need no map; those against the number of
-        # sectors need only the graph's size.
-        _check_against_size(values, sectors if sectors is not None else _node_count(graph))
+        # The settings against the number of sectors, before the graph is
+        # converted: its size is known without reading it, except for pairs.
+        count = sectors if sectors is not None else _node_count(graph)
+        _check_against_size(values, count)
         the_map = Map(graph, directed=directed)
-    _check_against_size(values, sectors if sectors is not None else the_map.sectors)
+        if count is None:
+            _check_against_size(values, the_map.sectors)
 
     outcome = _native.find(the_map._native, values, tell)
     if isinstance(outcome, _native.Error):
