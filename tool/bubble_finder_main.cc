@@ -10,7 +10,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/messages.h"
@@ -22,15 +21,15 @@
 #include "edge_list.h"
 #include "entry/bubble_finder.h"
 #include "explanation.h"
+#include "found_bubbles.h"
 #include "graphviz.h"
-#include "interface/parallel_ranges.h"
-#include "interface/parallel_search.h"
+#include "interface/program_run.h"
 #include "json_format.h"
 #include "neighbourhood.h"
 #include "platform/console.h"
-#include "result_text.h"
 #include "result_view.h"
 #include "run_watch.h"
+#include "sectors/host_import.h"
 #include "summary_format.h"
 #include "switch_values.h"
 #include "table_format.h"
@@ -108,16 +107,17 @@ std::string writeOutput(const std::string& text, const std::string& path) {
 
 // The output of a successful run in the chosen format; for svg and png the
 // picture is written by dot itself. What went wrong, if anything.
-std::string showResult(const std::string& text, const BubbleFinder& finder, ResultView& view,
+std::string showResult(const Result& result, const BubbleFinder& finder, ResultView& view,
                        const ToolOptions& options) {
-  if (options.format == OutputFormat::kRaw) return writeOutput(text + "\n", options.outputPath);
-  std::optional<std::vector<FoundBubble>> bubbles = parseResultText(text);
-  if (!bubbles) return "the library gave a result of unknown shape: " + text;
-  Choice choice = chooseBubbles(*bubbles, options);
+  if (options.format == OutputFormat::kRaw) {
+    return writeOutput(result.text + "\n", options.outputPath);
+  }
+  const std::vector<FoundBubble> bubbles = foundBubblesOf(result.bubbles);
+  Choice choice = chooseBubbles(bubbles, options);
   if (!choice.error.empty()) return choice.error;
   const bool oneWayEntryMode = view.settings.oneWayEntryMode != 0;
   findEntrances(choice.bubbles, finder.map(), oneWayEntryMode);
-  view.total = bubbles->size();
+  view.total = bubbles.size();
   view.bubbles = std::move(choice.bubbles);
   view.shownLine = std::move(choice.shownLine);
   switch (options.format) {
@@ -193,19 +193,6 @@ int run(int argc, char** argv) {
   ProgressLine progress(stderr, !options.quiet && isatty(STDERR_FILENO));
   StdioConsole console(isatty(STDOUT_FILENO) ? stdout : stderr);
   BubbleFinder finder(console);
-  const unsigned threads =
-      options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-  if (threads > 1) {
-    finder.setSearchRunner([threads](const SectorMap& map, const SearchSettings& settings,
-                                     const BubbleLimits& limits, Console& searchConsole,
-                                     BubbleList& found) {
-      searchInParallel(map, settings, limits, searchConsole, found, threads);
-    });
-    finder.setFilterRunner(
-        [threads](size_t count, const std::function<void(size_t begin, size_t end)>& work) {
-          runRangesInParallel(threads, count, work);
-        });
-  }
   RunWatch watch(console, finder.settings(), progress);
   finder.setConsole(watch);
   watch.startLoading();
@@ -236,19 +223,25 @@ int run(int argc, char** argv) {
     records.resize(size_t{EdgeList::kMaxSector} * BUBBLEFINDER_HOST_RECORD_SIZE);
   }
 
-  std::vector<const char*> args = {argv[0]};
-  for (const std::string& s : switches) args.push_back(s.c_str());
-  const std::string text = finder.run(static_cast<int>(args.size()), args.data(), records.data());
+  // The library's run on the tool's threads (0: one per core), with the
+  // console the tool gives it.
+  BubbleFinder::Sources sources;
+  sources.loadLast = [&records](SectorMap& map, uint16_t totalSectors) {
+    return importHostSectors(map, records.data(), totalSectors);
+  };
+  const Expected<Result> found =
+      runSwitches(finder, switches, std::move(sources), options.threads, Control{});
   watch.endRun();
 
-  if (text == OptionError("", kHelpShown)) {
-    std::fputs(usageText().c_str(), stdout);
-    return 0;
-  }
-  if (text.empty() || text.front() != ' ') {
-    std::fprintf(stderr, "%s\n", text.c_str());
+  if (!found) {
+    const std::string& message = found.error().message;
+    if (found.error().code == ErrorCode::kHelpShown) {
+      std::fputs(usageText().c_str(), stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
     const FailedRun failed{switches, addedSectorCount, finder.settings()};
-    if (const std::string why = explainFailure(text, failed); !why.empty()) complain(why);
+    if (const std::string why = explainFailure(message, failed); !why.empty()) complain(why);
     return kFailure;
   }
   if (const std::string note =
@@ -260,7 +253,8 @@ int run(int argc, char** argv) {
   view.outcome = watch.outcome();
   view.settings = finder.settings();
   view.switches = switches;
-  if (const std::string problem = showResult(text, finder, view, options); !problem.empty()) {
+  if (const std::string problem = showResult(found.value(), finder, view, options);
+      !problem.empty()) {
     complain(problem);
     return kFailure;
   }

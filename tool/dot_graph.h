@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "result_text.h"
+#include "found_bubbles.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder::tools {

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "result_text.h"
+#include "found_bubbles.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder::tools {

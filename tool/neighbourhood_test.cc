@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
+#include "found_bubbles.h"
 #include "generated_map_fixture.h"
 #include "map_generator.h"
-#include "result_text.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -27,16 +26,22 @@ TEST(NeighbourhoodTest, EveryBubbleGetsTheEntrancesOfItsNeighbourhood) {
     settings.maxBubbles = 100000;
     settings.oneWayEntryMode = oneWayEntryMode;
     const BubbleList found = foundBy(map, settings);
-    std::optional<std::vector<FoundBubble>> bubbles = parseResultText(found.resultText());
-    ASSERT_TRUE(bubbles);
-    ASSERT_GT(bubbles->size(), 20u);
+    std::vector<FoundBubble> bubbles;
+    for (size_t i = 0; i < found.size(); ++i) {
+      FoundBubble bubble;
+      bubble.number = i + 1;
+      bubble.interior = found[i].sectorCount() - found[i].entranceCount();
+      bubble.sectors.assign(found[i].sectors().begin(), found[i].sectors().end());
+      bubbles.push_back(std::move(bubble));
+    }
+    ASSERT_GT(bubbles.size(), 20u);
     std::vector<std::vector<uint16_t>> expected;
-    for (const FoundBubble& bubble : *bubbles) {
+    for (const FoundBubble& bubble : bubbles) {
       expected.push_back(neighbourhoodOf(bubble, map, oneWayEntryMode != 0).entrances);
     }
-    findEntrances(*bubbles, map, oneWayEntryMode != 0);
-    for (size_t i = 0; i < bubbles->size(); ++i) {
-      ASSERT_EQ((*bubbles)[i].entrances, expected[i]) << "bubble " << i + 1;
+    findEntrances(bubbles, map, oneWayEntryMode != 0);
+    for (size_t i = 0; i < bubbles.size(); ++i) {
+      ASSERT_EQ(bubbles[i].entrances, expected[i]) << "bubble " << i + 1;
     }
   }
 }

@@ -9,7 +9,7 @@
 
 #include "base/settings.h"
 #include "command_line.h"
-#include "result_text.h"
+#include "found_bubbles.h"
 #include "run_watch.h"
 
 namespace bubblefinder::tools {

@@ -15,10 +15,10 @@
 //   of a call that a program shows its user, not an exceptional one; and a
 //   value crosses every binding (pybind11, emscripten's embind, whose
 //   builds catch no C++ exception by default) as it is. Running out of
-//   memory is the Error "Out of Memory" (ErrorCode::kOutOfMemory) too. The only
-//   exception that leaves a call is one thrown by the caller's own progress
-//   callback: it ends the call, and comes out unchanged once everything the
-//   call held is released.
+//   memory is the Error "Out of Memory" (ErrorCode::kOutOfMemory) too.
+//   The only exception that leaves a call is one thrown by the caller's own
+//   progress callback: it ends the call, and comes out unchanged once
+//   everything the call held is released.
 // - Nothing is written to the console or read from the keyboard. Progress
 //   goes to Control::progress; a search stops early on Control::cancel or
 //   when the callback answers false, as the space bar stops the C
@@ -69,11 +69,15 @@ struct SectorWarps {
   friend bool operator==(const SectorWarps &, const SectorWarps &) = default;
 };
 
-// What a map does with a sector that gets more than six distinct outgoing
-// warps from warps, links and host records together.
+// What a map does with a sector that warps, links and host records give
+// more than six distinct outgoing warps, those the files gave it included.
+// (Files that give a sector more than six by themselves fail the call with
+// the C function's message, which names no sector.)
 enum class ExtraWarps {
-  kRefuse,  // the call fails with ErrorCode::kTooManyWarps, naming every such sector
-  kDrop,    // each such sector keeps its first six; the result tells the rest
+  // The call fails with ErrorCode::kTooManyWarps, naming every such sector.
+  kRefuse,
+  // Each such sector keeps its first six; the result tells of the rest.
+  kDrop,
 };
 
 // A map of sectors 1..N joined by warps, from any combination of sources.
@@ -89,11 +93,14 @@ enum class ExtraWarps {
 // a list of warps and the host records laid out from it give the same map.
 //
 // N is `sectorCount` when it is given; else the sector count in the header
-// of the sector file; else the largest sector that any source names (a
-// warp, a link, the last host record or a target in one, a course of the
-// plot data). A header's count replaces a given one, as in the C function.
-// A warp or link naming sector 0, or a sector above a given or header count,
-// fails the call.
+// of the sector file or of the store (Options::storePath); else the largest
+// sector that any source names (a warp, a link, the last host record or a
+// target in one, a course of the plot data). A header's count replaces a
+// given one, as in the C function. A warp or link naming sector 0, or a
+// sector above a given or header count, fails the call. The bubble check
+// wants Options::maxSectors and minSectors at most N: a map of fewer than
+// 50 sectors needs a smaller maxSectors, or a larger sectorCount, which
+// adds sectors without warps and changes no bubble.
 struct Map {
   std::vector<Warp> warps;  // directed warps
   std::vector<Warp> links;  // two-way: each is a warp both ways
@@ -196,6 +203,7 @@ struct FoundBubble {
   bool oneWayEntry = false;
 };
 
+// What a call found, and how its search ended.
 struct Result {
   // The bubbles left after duplicates and covered ones are removed, in the
   // library's order.
@@ -247,6 +255,7 @@ enum class ErrorCode : int {
   kTwoFormsGiven = 302,  // a file given both by its path and by its contents
 };
 
+// Why a call failed.
 struct Error {
   ErrorCode code = ErrorCode::kOutOfMemory;
   // The message, as the C function would put it in its buffer.

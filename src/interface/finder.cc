@@ -4,8 +4,10 @@
 #include "bubblefinder/finder.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -45,11 +47,16 @@ std::optional<Error> addNumberSwitch(std::vector<std::string>& switches, char le
   return std::nullopt;
 }
 
-// The shortest text that reads back as the same number.
+// The shortest text that reads back as the same number ("3.5", "1e+300",
+// "nan"), the way the switch would have been typed. (Not std::to_chars:
+// not every standard library the interface is built with has it for
+// floating point.)
 std::string numberText(double value) {
-  char text[64];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end);
+  char text[32];
+  for (int digits = 1;; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (digits == 17 || !std::isfinite(value) || std::strtod(text, nullptr) == value) return text;
+  }
 }
 
 // The switches of the options, each tested as the run tests it when it is
@@ -111,13 +118,22 @@ uint32_t largestPlotSector(std::FILE* file) {
   return 0;
 }
 
-// The target of warp slot j of host record i, cut to 16 bits as the host's
-// import cuts it; 0 for a slot beyond the record's count.
-uint16_t recordTarget(const std::vector<unsigned char>& records, size_t i, size_t j) {
+// The warp targets of host record i, each cut to 16 bits as the host's
+// import cuts it: `count` of them, 0 for a slot that names no sector.
+struct RecordTargets {
+  std::array<uint16_t, kRecordWarps> targets{};
+  size_t count = 0;
+};
+RecordTargets recordTargets(const std::vector<unsigned char>& records, size_t i) {
   const unsigned char* record = records.data() + i * kRecordSize;
   const auto count = static_cast<int8_t>(record[kWarpCountOffset]);
-  if (count <= 0 || j >= static_cast<size_t>(count)) return 0;
-  return getLittleEndian16(record + kWarpsOffset + 4 * j);
+  RecordTargets read;
+  if (count <= 0) return read;
+  read.count = std::min<size_t>(static_cast<size_t>(count), kRecordWarps);
+  for (size_t j = 0; j < read.count; ++j) {
+    read.targets[j] = getLittleEndian16(record + kWarpsOffset + 4 * j);
+  }
+  return read;
 }
 
 // The largest sector the in-memory sources name.
@@ -129,8 +145,8 @@ uint32_t largestMemorySector(const Map& map) {
   const size_t records = std::min<size_t>(map.hostRecords.size() / kRecordSize, kLargestSector);
   largest = std::max<uint32_t>(largest, static_cast<uint32_t>(records));
   for (size_t i = 0; i < records; ++i) {
-    for (size_t j = 0; j < kRecordWarps; ++j)
-      largest = std::max<uint32_t>(largest, recordTarget(map.hostRecords, i, j));
+    const RecordTargets read = recordTargets(map.hostRecords, i);
+    for (size_t j = 0; j < read.count; ++j) largest = std::max<uint32_t>(largest, read.targets[j]);
   }
   return largest;
 }
@@ -179,9 +195,9 @@ class MemorySources {
       };
       for (uint32_t k = begin[s]; k < begin[s + 1]; ++k) add(targets[k]);
       if (s <= records) {
-        for (size_t j = 0; j < kRecordWarps; ++j) {
-          const uint16_t to = recordTarget(map_.hostRecords, s - 1, j);
-          if (to != 0 && to <= n) add(to);
+        const RecordTargets read = recordTargets(map_.hostRecords, s - 1);
+        for (size_t j = 0; j < read.count; ++j) {
+          if (read.targets[j] != 0 && read.targets[j] <= n) add(read.targets[j]);
         }
       }
       if (extra.empty()) continue;
@@ -211,6 +227,10 @@ class MemorySources {
 };
 
 Expected<Result> find(const Map& map, const Options& options, const Control& control) {
+  // The options first, as the run reads its switches before any source.
+  Expected<std::vector<std::string>> switches = switchesOf(options);
+  if (!switches) return switches.error();
+
   if (!map.sectorFilePath.empty() && !map.sectorFileBytes.empty()) {
     return errorOf(ErrorCode::kTwoFormsGiven,
                    "ERROR: A sector file given both by its path and by its bytes");
@@ -228,8 +248,6 @@ Expected<Result> find(const Map& map, const Options& options, const Control& con
       }
     }
   }
-  Expected<std::vector<std::string>> switches = switchesOf(options);
-  if (!switches) return switches.error();
 
   BubbleFinder::Sources sources;
   Expected<FileHandle> sectorData =

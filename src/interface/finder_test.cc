@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "entry/bubble_finder.h"
@@ -63,6 +67,27 @@ Map generated(uint32_t sectors, uint64_t seed, tools::MapKind kind = tools::MapK
   return map;
 }
 
+// Sectors beyond the largest one named have no warps: a larger count adds
+// no bubble and changes none, while a map too small for the size limit is
+// refused by the bubble check.
+TEST(FinderTest, TheSectorCountComesFromTheLargestSectorNamed) {
+  Options options;
+  options.minSectors = 6;
+  Map larger = ringWithChain();
+  larger.sectorCount = 5000;
+  const Expected<Result> derived = findBubbles(ringWithChain(), options);
+  const Expected<Result> given = findBubbles(larger, options);
+  ASSERT_TRUE(derived.ok() && given.ok());
+  EXPECT_EQ(derived.value().sectorCount, 906u);
+  EXPECT_EQ(given.value().sectorCount, 5000u);
+  EXPECT_EQ(given.value().text, derived.value().text);
+  Map small;
+  for (Sector s = 1; s < 20; ++s) small.links.push_back({s, static_cast<Sector>(s + 1)});
+  const Expected<Result> tooSmall = findBubbles(small);
+  ASSERT_FALSE(tooSmall.ok());
+  EXPECT_EQ(tooSmall.error().message, "ERROR: Invalid maximum number of sectors: 50");
+}
+
 // Each value the run refuses fails the call with the run's message; so
 // does a value that its switch would cut to the width of its setting.
 TEST(FinderTest, RefusedValuesGiveTheRunsMessage) {
@@ -97,6 +122,8 @@ TEST(FinderTest, RefusedValuesGiveTheRunsMessage) {
        ErrorCode::kInvalidEntranceMultiplier, runMessage({"-z1.5"})},
       {"-z1000.5", [](Options& o) { o.entranceMultiplier = 1000.5; },
        ErrorCode::kInvalidEntranceMultiplier, runMessage({"-z1000.5"})},
+      {"-z0.1", [](Options& o) { o.entranceMultiplier = 0.1; },
+       ErrorCode::kInvalidEntranceMultiplier, runMessage({"-z0.1"})},
       {"-z nan", [](Options& o) { o.entranceMultiplier = std::nan(""); },
        ErrorCode::kInvalidEntranceMultiplier, "ERROR: Invalid entrance multiplier: nan"},
       {"-r0", [](Options& o) { o.maxBubbles = 0; }, ErrorCode::kInvalidMaxBubbles,
@@ -125,6 +152,8 @@ TEST(FinderTest, MapsThatCannotBeLoadedGiveTheirMessage) {
        "ERROR: Invalid number of sectors: 70000"},
       {"a warp above the count", [](Map& m) { m.sectorCount = 900; },
        ErrorCode::kExceedsSectorCount, "ERROR: Exceeds number of sectors (900)"},
+      {"no sources", [](Map& m) { m = Map{}; }, ErrorCode::kInvalidSectorCount,
+       "ERROR: Invalid number of sectors: 0"},
       {"sector 0",
        [](Map& m) {
          m.warps.push_back({5, 0});
@@ -272,6 +301,7 @@ TEST(FinderTest, ProgressIsToldAndEndsWithTheWholeSearch) {
     ASSERT_TRUE(found.ok());
     ASSERT_GE(told.size(), 2u);
     EXPECT_EQ(told.front().seedsDone, 0u);
+    EXPECT_EQ(told.front().seeds, 3000u);
     for (size_t i = 1; i < told.size(); ++i) {
       EXPECT_GE(told[i].seedsDone, told[i - 1].seedsDone);
       EXPECT_GE(told[i].bubblesFound, told[i - 1].bubblesFound);
@@ -346,6 +376,71 @@ TEST(FinderTest, AnExceptionOfTheProgressCallbackComesOut) {
     control.progress = [](const Progress&) -> bool { throw std::runtime_error("interrupted"); };
     EXPECT_THROW((void)findBubbles(map, options, control), std::runtime_error);
   }
+}
+
+// Where the C function writes its progress counter, its course display and
+// the full-list warning, a call writes nothing.
+TEST(FinderTest, NothingIsWrittenToTheConsole) {
+  std::ifstream file(SAMPLE_MAP, std::ios::binary);
+  Map map;
+  map.sectorFileBytes.assign(std::istreambuf_iterator<char>(file),
+                             std::istreambuf_iterator<char>());
+  map.plotDataText = "FM 1\nTO 3\n1 > 2 > 3\n";
+  Options options;
+  options.maxEntrances = 3;
+  options.maxBubbles = 2;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const Expected<Result> found = findBubbles(map, options);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(found.ok()) << found.error().message;
+  EXPECT_EQ(found.value().stoppedBy, StopReason::kFullList);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+}
+
+// Calls on several threads at once find what each finds alone.
+TEST(FinderTest, CallsOnSeveralThreadsAtOnceAreIndependent) {
+  const Map map = generated(3000, 6);
+  Options oneWay;
+  oneWay.oneWayEntry = true;
+  oneWay.maxEntrances = 2;
+  const Options plain;
+  const std::string plainText = findBubbles(map, plain).value().text;
+  const std::string oneWayText = findBubbles(map, oneWay).value().text;
+  std::vector<std::string> texts(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    threads.emplace_back(
+        [&, i] { texts[i] = findBubbles(map, i % 2 == 0 ? plain : oneWay).value().text; });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i], i % 2 == 0 ? plainText : oneWayText) << "call " << i;
+  }
+}
+
+// The store of -b keeps the map of a call that searched nothing, and a
+// later call finds its bubbles from the store alone.
+TEST(FinderTest, TheStoreKeepsWhatACallLoaded) {
+  const std::string store = ::testing::TempDir() + "finder_test_store.bsf";
+  std::remove(store.c_str());
+  Options save;
+  save.search = false;
+  save.storePath = store;
+  const Expected<Result> saved = findBubbles(ringWithChain(), save);
+  ASSERT_TRUE(saved.ok()) << saved.error().message;
+  EXPECT_FALSE(saved.value().searched);
+  EXPECT_EQ(saved.value().text, " ");
+  Options load;
+  load.minSectors = 6;
+  load.storePath = store;
+  const Expected<Result> loaded = findBubbles(Map{}, load);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+  EXPECT_EQ(loaded.value().text, " 6:100:100:901:902:903:904:905:906;");
+  EXPECT_EQ(loaded.value().sectorCount, 906u);
+  std::remove(store.c_str());
 }
 
 }  // namespace

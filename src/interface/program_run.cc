@@ -37,6 +37,7 @@ class CallWatch final : public Console {
   }
   std::unique_ptr<KeyWatch> watchKeys() override {
     searching_ = true;
+    progress_.seeds = settings_.totalSectors;
     return std::make_unique<Keys>(console_.watchKeys(), *this);
   }
   void seedReached(uint32_t seed, uint32_t seeds, size_t bubblesFound) override {
@@ -166,24 +167,31 @@ Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16
 }  // namespace
 
 ErrorCode codeOfMessage(const std::string& message) {
-  const auto startsWith = [&message](const std::string& text, bool placeholder) {
-    return placeholder ? message.starts_with(text) : message == text;
-  };
   if (message == kOutOfMemoryText) return ErrorCode::kOutOfMemory;
-  for (const int32_t code : {0, 1, 2, 3, 5, 6, 7, 10, 11, 13, 14}) {
-    const bool placeholder = code != kHelpShown && code != kPlotDataUnopenable;
-    if (startsWith(OptionError("", code), placeholder)) return static_cast<ErrorCode>(code);
+  // A message with a parameter begins with its text up to the parameter.
+  const auto matches = [&message](const std::string& text, bool parameter) {
+    return parameter ? message.starts_with(text) : message == text;
+  };
+  for (const OptionCode code :
+       {kHelpShown, kInvalidMinSectors, kInvalidMaxSectors, kBadSectorDataFilename,
+        kInvalidSectorCount, kInvalidParameter, kInvalidMaxEntrances, kInvalidEntranceMultiplier,
+        kPlotDataUnopenable, kDuplicateOption, kInvalidMaxBubbles}) {
+    const bool parameter = code != kHelpShown && code != kPlotDataUnopenable;
+    if (matches(OptionError("", code), parameter)) return static_cast<ErrorCode>(code);
   }
-  if (message.starts_with(BadSectorError(kExceedsSectorCount, 0).substr(0, 34))) {
+  const std::string exceeds = BadSectorError(kExceedsSectorCount, 0);
+  if (matches(exceeds.substr(0, exceeds.find('(') + 1), true)) {
     return ErrorCode::kExceedsSectorCount;
   }
-  for (const int32_t code : {kNotValidInteger, kMalformedPlotData}) {
-    if (message == BadSectorError(code, 0)) return static_cast<ErrorCode>(code);
+  for (const BadSectorCode code : {kNotValidInteger, kMalformedPlotData}) {
+    if (matches(BadSectorError(code, 0), false)) return static_cast<ErrorCode>(code);
   }
-  for (const int32_t code :
+  // The interface names the sectors behind the run's text of too many warps.
+  for (const FileCode code :
        {kErrorReadingSectorFile, kErrorWritingBinaryFile, kBinaryFileNotValid, kTooManyWarps}) {
-    if (message.starts_with(FileError(code))) return static_cast<ErrorCode>(code);
+    if (matches(FileError(code), code == kTooManyWarps)) return static_cast<ErrorCode>(code);
   }
+  // No other message ends a run; the run's unknown error stands for any.
   return ErrorCode::kPlotDataUnopenable;
 }
 
