@@ -1,9 +1,11 @@
 // One call of the library from Python: the search runs without the GIL, and
-// the calling thread takes the GIL back briefly about every kPollInterval to
-// let Python handle a signal (Ctrl-C) and to tell the caller's progress
-// callable. A signal's exception or the callable's ends the search as a
-// cancel does; it is raised once the call has returned, so that the call has
-// released everything it held, its threads included.
+// the calling thread takes the GIL back briefly about every kPollMilliseconds
+// to let Python handle a signal (Ctrl-C) and to tell the caller's progress
+// callable. A signal's exception or the callable's ends the call at once: the
+// progress callback throws, which the interface lets out once the call has
+// released everything it held, its threads included, without filtering the
+// bubbles found so far that nobody will see. The Python exception is raised
+// after that.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -19,6 +21,10 @@ namespace bubblefinder::python {
 namespace {
 
 constexpr unsigned kPollMilliseconds = 20;
+
+// Thrown by the progress callback to end a call whose caller has a Python
+// exception to raise.
+struct CallInterrupted {};
 
 // Watches one call from its progress callback: polls for signals, calls the
 // caller's callable and keeps the exception that either raised.
@@ -50,7 +56,7 @@ class CallWatch {
     py::gil_scoped_acquire gil;
     if (PyErr_CheckSignals() != 0) {
       pending_.emplace();
-      return false;
+      throw CallInterrupted();
     }
     if (progress_.is_none()) return true;
     try {
@@ -59,8 +65,8 @@ class CallWatch {
       return answer.is_none() || py::bool_(answer);
     } catch (py::error_already_set& error) {
       pending_.emplace(std::move(error));
-      return false;
     }
+    throw CallInterrupted();
   }
 
   py::object progress_;
@@ -122,9 +128,10 @@ py::object find(const Map& map, const py::dict& values, py::object progress) {
   CallWatch watch(std::move(progress));
   const Control control = watch.control();
   std::optional<Expected<Result>> outcome;
-  {
+  try {
     py::gil_scoped_release released;
     outcome.emplace(findBubbles(callMap, options, control));
+  } catch (const CallInterrupted&) {
   }
   watch.raisePending();
   if (!outcome->ok()) return errorObject(outcome->error());
