@@ -20,8 +20,10 @@ namespace py = pybind11;
 
 // The classes Map and Error, and the edge list reader.
 void bindMap(py::module_& module);
-// The calls: find, time_find, check, and the class Result.
+// The calls: find, check, option_message and time_find.
 void bindSearch(py::module_& module);
+// The class Result, which find() gives.
+void bindResult(py::module_& module);
 
 // The interface's options of a call, from the dict of checked keyword values
 // that the Python layer passes (see _finder.py for the keys).

@@ -84,43 +84,6 @@ Map mapOf(const Map& map, const py::dict& values) {
   return changed;
 }
 
-// The bubbles of a result as make(seed, entrances, interior, sectors,
-// entered_one_way), each sector s given as labels[s - 1] (as s itself when
-// labels is None or shorter than the map).
-py::list bubblesOf(const Result& result, const py::object& labels, const py::object& make) {
-  const bool byLabel = !labels.is_none();
-  const py::list labelList = byLabel ? py::list(labels) : py::list();
-  const auto labelOf = [&](Sector s) -> py::object {
-    if (byLabel && s >= 1 && s <= labelList.size()) {
-      return py::reinterpret_borrow<py::object>(PyList_GET_ITEM(labelList.ptr(), s - 1));
-    }
-    return py::int_(s);
-  };
-  const auto setOf = [&](const std::vector<Sector>& sectors) {
-    py::list items(sectors.size());
-    for (size_t i = 0; i < sectors.size(); ++i) items[i] = labelOf(sectors[i]);
-    return py::reinterpret_steal<py::object>(PyFrozenSet_New(items.ptr()));
-  };
-  py::list bubbles(result.bubbles.size());
-  for (size_t i = 0; i < result.bubbles.size(); ++i) {
-    const FoundBubble& b = result.bubbles[i];
-    py::tuple sectors(b.sectors.size());
-    for (size_t j = 0; j < b.sectors.size(); ++j) sectors[j] = labelOf(b.sectors[j]);
-    bubbles[i] =
-        make(labelOf(b.seed), setOf(b.entrances), setOf(b.interior), sectors, b.oneWayEntry);
-  }
-  return bubbles;
-}
-
-py::object stopCause(StopReason reason) {
-  switch (reason) {
-    case StopReason::kNone: return py::none();
-    case StopReason::kFullList: return py::str("max_bubbles");
-    case StopReason::kCancel: return py::str("cancelled");
-  }
-  return py::none();
-}
-
 // One call: a Result, or the Error that ended it.
 py::object find(const Map& map, const py::dict& values, py::object progress) {
   const Map callMap = mapOf(map, values);
@@ -193,24 +156,7 @@ Options optionsOf(const py::dict& values) {
 }
 
 void bindSearch(py::module_& module) {
-  py::class_<Result>(module, "Result", "The outcome of a call that did not fail.")
-      .def_readonly("text", &Result::text)
-      .def_readonly("searched", &Result::searched)
-      .def_readonly("complete", &Result::complete)
-      .def_property_readonly("stopped_by", [](const Result& r) { return stopCause(r.stoppedBy); })
-      .def_readonly("last_seed", &Result::lastSeed)
-      .def_readonly("sector_count", &Result::sectorCount)
-      .def_readonly("dropped_warps", &Result::droppedWarps)
-      .def_property_readonly("dropped_from",
-                             [](const Result& r) {
-                               py::list from;
-                               for (const SectorWarps& s : r.droppedFrom)
-                                 from.append(py::make_tuple(s.sector, s.warps));
-                               return from;
-                             })
-      .def("bubbles", &bubblesOf, py::arg("labels"), py::arg("make"),
-           "make(seed, entrances, interior, sectors, entered_one_way) of each bubble, in the "
-           "caller's labels (labels[s - 1] for sector s; the numbers when labels is None).");
+  bindResult(module);
   module.def("find", &find, py::arg("map"), py::arg("values"), py::arg("progress"),
              "One call of the library without the GIL: a Result or an Error.");
   module.def("check", &check, py::arg("values"), py::arg("sector_count"),
