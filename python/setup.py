@@ -11,6 +11,7 @@ import re
 import shutil
 import subprocess
 import sys
+import sysconfig
 from pathlib import Path
 
 from setuptools import Extension, setup
@@ -49,7 +50,8 @@ class CMakeBuild(build_ext):
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "6")
         subprocess.run(["cmake", "--build", str(build_dir), "--target", "bubblefinder_python",
                         "-j", jobs], check=True)
-        built = list((build_dir / "python" / "bubblefinder").glob("_native*"))
+        suffix = sysconfig.get_config_var("EXT_SUFFIX")
+        built = list((build_dir / "python" / "bubblefinder").glob(f"_native{suffix}"))
         if len(built) != 1:
             raise RuntimeError(f"expected one built module, found {built}")
         target = Path(self.get_ext_fullpath(ext.name))
@@ -59,6 +61,8 @@ class CMakeBuild(build_ext):
 
 setup(
     version=project_version(),
+    packages=["bubblefinder"],
+    package_data={"bubblefinder": ["py.typed", "*.pyi"]},
     ext_modules=[CMakeExtension("bubblefinder._native")],
     cmdclass={"build_ext": CMakeBuild},
 )

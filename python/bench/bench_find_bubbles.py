@@ -6,11 +6,13 @@ size into maps.
     PYTHONPATH=build/default/python /usr/bin/python3 python/bench/bench_find_bubbles.py
 
 The C++ call is timed inside the native module around findBubbles() alone
-(bubblefinder._native.time_find); the Python call is find_bubbles() on the
-same Map, everything included: the keywords' checks, the call, and the
-bubbles made in the caller's labels. The two run in turns, each the median of
---runs, so that a moment of a busy machine weighs on both alike. Both search
-on one thread. Figures go to standard output.
+(bubblefinder._native.time_find), once plain and once with a progress
+callback polled as often as find_bubbles polls its own for Ctrl-C, which the
+interface's search pays for; the Python call is find_bubbles() on the same
+Map, everything included: the keywords' checks, the call, and the bubbles
+made in the caller's labels. They run in turns, each the median of --runs,
+so that a moment of a busy machine weighs on all alike. All search on one
+thread. Figures go to standard output.
 """
 
 from __future__ import annotations
@@ -71,18 +73,20 @@ def warps_of_file(path: Path) -> tuple[int, list[tuple[int, int]]]:
 def bench_calls(path: Path, runs: int) -> None:
     the_map = bubblefinder.read_sector_file(path)
     print(f"find_bubbles against the C++ call on {path.name} (one thread, median of {runs}):")
-    print(f"  {'setting':<12} {'bubbles':>8} {'C++ call':>10} {'Python call':>12} {'added':>8}")
+    print(f"  {'setting':<12} {'bubbles':>8} {'C++ call':>10} {'polled':>10} "
+          f"{'Python call':>12} {'added':>7} {'to polled':>9}")
     for name, keywords in SETTINGS.items():
         values = native_values(keywords)
-        cpp, python = [], []
+        cpp, polled, python = [], [], []
         for _ in range(runs):
-            cpp.append(_native.time_find(the_map._native, values, 1)[0])
+            cpp.append(_native.time_find(the_map._native, values, 1, False)[0])
+            polled.append(_native.time_find(the_map._native, values, 1, True)[0])
             start = time.perf_counter()
             result = bubblefinder.find_bubbles(the_map, threads=1, **keywords)
             python.append(time.perf_counter() - start)
-        c, p = statistics.median(cpp), statistics.median(python)
-        print(f"  {name:<12} {len(result):>8} {c * 1e3:>8.2f} ms {p * 1e3:>9.2f} ms "
-              f"{(p - c) / c * 100:>+7.1f}%")
+        c, q, p = (statistics.median(t) for t in (cpp, polled, python))
+        print(f"  {name:<12} {len(result):>8} {c * 1e3:>7.2f} ms {q * 1e3:>7.2f} ms "
+              f"{p * 1e3:>9.2f} ms {(p - c) / c * 100:>+6.1f}% {(p - q) / q * 100:>+8.1f}%")
 
 
 def bench_conversion(path: Path, runs: int) -> None:

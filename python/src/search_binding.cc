@@ -116,15 +116,23 @@ py::object check(const py::dict& values, int sectorCount) {
 }
 
 // The seconds each of `repeats` calls of the interface takes on the map,
-// timed around findBubbles() alone, for the package's benchmark.
-std::vector<double> timeFind(const Map& map, const py::dict& values, int repeats) {
+// timed around findBubbles() alone, for the package's benchmark; with
+// `withProgress`, a progress callback that answers true is polled as often
+// as find() polls its own, which the interface's search pays for.
+std::vector<double> timeFind(const Map& map, const py::dict& values, int repeats,
+                             bool withProgress) {
   const Map callMap = mapOf(map, values);
   const Options options = optionsOf(values);
+  Control control;
+  if (withProgress) {
+    control.progressMilliseconds = kPollMilliseconds;
+    control.progress = [](const Progress&) { return true; };
+  }
   std::vector<double> seconds;
   py::gil_scoped_release released;
   for (int i = 0; i < repeats; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const Expected<Result> outcome = findBubbles(callMap, options);
+    const Expected<Result> outcome = findBubbles(callMap, options, control);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!outcome.ok()) {
       py::gil_scoped_acquire gil;
@@ -167,7 +175,9 @@ void bindSearch(py::module_& module) {
       py::arg("code"), py::arg("text"),
       "The library's message of a setting's code (1 to 14) for a value written as text.");
   module.def("time_find", &timeFind, py::arg("map"), py::arg("values"), py::arg("repeats"),
-             "The seconds of each of `repeats` calls of the C++ interface alone.");
+             py::arg("with_progress"),
+             "The seconds of each of `repeats` calls of the C++ interface alone, with a "
+             "progress callback polled as find() polls its own or without one.");
 }
 
 }  // namespace bubblefinder::python
