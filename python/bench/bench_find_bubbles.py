@@ -10,9 +10,11 @@ The C++ call is timed inside the native module around findBubbles() alone
 callback polled as often as find_bubbles polls its own for Ctrl-C, which the
 interface's search pays for; the Python call is find_bubbles() on the same
 Map, everything included: the keywords' checks, the call, and the bubbles
-made in the caller's labels. They run in turns, each the median of --runs,
-so that a moment of a busy machine weighs on all alike. All search on one
-thread. Figures go to standard output.
+made in the caller's labels. They run in turns, --runs times; the times are
+medians, and what the Python call adds is the median of the differences of
+calls made one after the other, which a busy moment of the machine moves
+less than either time. All search on one thread. Figures go to standard
+output.
 """
 
 from __future__ import annotations
@@ -72,9 +74,9 @@ def warps_of_file(path: Path) -> tuple[int, list[tuple[int, int]]]:
 
 def bench_calls(path: Path, runs: int) -> None:
     the_map = bubblefinder.read_sector_file(path)
-    print(f"find_bubbles against the C++ call on {path.name} (one thread, median of {runs}):")
-    print(f"  {'setting':<12} {'bubbles':>8} {'C++ call':>10} {'polled':>10} "
-          f"{'Python call':>12} {'added':>7} {'to polled':>9}")
+    print(f"find_bubbles against the C++ call on {path.name} (one thread, {runs} runs in turns):")
+    print(f"  {'setting':<12} {'bubbles':>8} {'C++ call':>10} {'polled':>10} {'Python call':>12} "
+          f"{'added':>16} {'to polled':>16}")
     for name, keywords in SETTINGS.items():
         values = native_values(keywords)
         cpp, polled, python = [], [], []
@@ -84,9 +86,16 @@ def bench_calls(path: Path, runs: int) -> None:
             start = time.perf_counter()
             result = bubblefinder.find_bubbles(the_map, threads=1, **keywords)
             python.append(time.perf_counter() - start)
+            count = len(result)
+            del result  # freed outside the time of the next call
         c, q, p = (statistics.median(t) for t in (cpp, polled, python))
-        print(f"  {name:<12} {len(result):>8} {c * 1e3:>7.2f} ms {q * 1e3:>7.2f} ms "
-              f"{p * 1e3:>9.2f} ms {(p - c) / c * 100:>+6.1f}% {(p - q) / q * 100:>+8.1f}%")
+        # The median of the differences of calls made one after the other,
+        # which a busy moment of the machine moves less than either time.
+        added = statistics.median(b - a for a, b in zip(cpp, python))
+        to_polled = statistics.median(b - a for a, b in zip(polled, python))
+        print(f"  {name:<12} {count:>8} {c * 1e3:>7.2f} ms {q * 1e3:>7.2f} ms {p * 1e3:>9.2f} ms "
+              f"{added * 1e3:>+7.2f} ms {added / c * 100:>+5.1f}% "
+              f"{to_polled * 1e3:>+7.2f} ms {to_polled / q * 100:>+5.1f}%")
 
 
 def bench_conversion(path: Path, runs: int) -> None:

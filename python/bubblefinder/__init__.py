@@ -20,6 +20,12 @@ from ._maps import Map, read_edge_list, read_plot_data, read_sector_file
 from ._native import __version__
 from ._results import Bubble, Progress, Result
 
+# The public classes are the package's, wherever they are defined: that is
+# the name tracebacks, reprs and pickles use.
+for _public in (Bubble, BubbleFinderError, ExtraWarpsWarning, Map, Progress, Result):
+    _public.__module__ = __name__
+del _public
+
 __all__ = [
     "Bubble",
     "BubbleFinderError",

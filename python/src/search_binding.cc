@@ -1,11 +1,10 @@
 // One call of the library from Python: the search runs without the GIL, and
 // the calling thread takes the GIL back briefly about every kPollMilliseconds
 // to let Python handle a signal (Ctrl-C) and to tell the caller's progress
-// callable. A signal's exception or the callable's ends the call at once: the
-// progress callback throws, which the interface lets out once the call has
-// released everything it held, its threads included, without filtering the
-// bubbles found so far that nobody will see. The Python exception is raised
-// after that.
+// callable. A signal's exception or the callable's ends the call: the
+// progress callback throws, which stops the search as a cancel does, and the
+// interface lets the exception out once the call has released everything it
+// held, its threads included. The Python exception is raised after that.
 #include <chrono>
 #include <optional>
 #include <string>
