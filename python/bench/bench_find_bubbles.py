@@ -109,7 +109,7 @@ def bench_conversion(path: Path, runs: int) -> None:
     print(f"Turning a graph of {count:,} nodes into a Map (median of {runs}):")
     cases = [
         (f"networkx DiGraph, {directed.number_of_edges():,} edges", directed),
-        (f"networkx DiGraph, string labels", strings),
+        ("networkx DiGraph, string labels", strings),
         (f"networkx Graph, {undirected.number_of_edges():,} edges", undirected),
         (f"list of {len(warps):,} (a, b) pairs", warps),
     ]

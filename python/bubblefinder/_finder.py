@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import os
 import warnings
+from itertools import islice
 from collections.abc import Callable, Hashable
 from typing import Any, Literal
 
@@ -17,6 +18,7 @@ __all__ = ["ExtraWarpsWarning", "find_bubbles", "usable_cores"]
 
 # The keyword each code of the library's settings checks stands for.
 _KEYWORD_OF_CODE = {setting.code: setting.keyword for setting in SETTINGS if setting.code}
+_BUBBLE_CHECK_CODES = (1, 2, 7)  # minimum, maximum and entrances against each other
 _TOO_MANY_WARPS = 205
 _EXCEEDS_SECTOR_COUNT = 101
 _NODES_NAMED = 20
@@ -220,30 +222,27 @@ def _check_against_size(values: dict[str, Any], count: int | None) -> None:
 def _error_of(
     error: Any, the_map: Map | None, values: dict[str, Any], count: int | None = None
 ) -> BubbleFinderError:
-    code = error.code
+    """The package's error for the library's, in the caller's terms."""
+    code, message = error.code, error.message
     keyword = _KEYWORD_OF_CODE.get(code)
     detail = None
     nodes = None
-    if code in (1, 2, 7):
-        count = count if count is not None else (the_map.sectors if the_map else None)
+    if code in _BUBBLE_CHECK_CODES:
+        if count is None and the_map is not None:
+            count = the_map.sectors
         detail = _bubble_check_detail(code, values, count)
     elif code == _TOO_MANY_WARPS and error.sectors and the_map is not None:
+        # The library names the sectors after its message; the detail names
+        # the caller's nodes instead.
+        message = message.partition(": sector ")[0]
         nodes = {the_map.label_of(sector): warps for sector, warps in error.sectors}
-        named = ", ".join(f"{label!r} ({warps})" for label, warps in list(nodes.items())[:_NODES_NAMED])
+        named = ", ".join(f"{label!r} ({warps})" for label, warps in islice(nodes.items(), _NODES_NAMED))
         more = f" and {len(nodes) - _NODES_NAMED:,} more" if len(nodes) > _NODES_NAMED else ""
         detail = (f"{len(nodes):,} nodes have more than six out-neighbours: {named}{more}; "
                   'extra_warps="drop" keeps the first six of each')
-        return BubbleFinderError(_first_clause(error.message), code, detail=detail, nodes=nodes)
     elif code == _EXCEEDS_SECTOR_COUNT and values.get("sectors") is not None:
         keyword = "sectors"
-    return BubbleFinderError(error.message, code, keyword=keyword, detail=detail, nodes=nodes)
-
-
-def _first_clause(message: str) -> str:
-    # The library's message of too many warps, without the sector numbers
-    # it appends, which the detail gives as the caller's labels.
-    text = "ERROR: More than 6 warps for a given sector were found"
-    return text if message.startswith(text) else message
+    return BubbleFinderError(message, code, keyword=keyword, detail=detail, nodes=nodes)
 
 
 def _bubble_check_detail(code: int, values: dict[str, Any], count: int | None) -> str:

@@ -170,8 +170,7 @@ def read_edge_list(path: str | os.PathLike[str]) -> Map:
         shown = "; ".join(f"{name}:{line}: {problem}" for line, problem in problems[:_PROBLEMS_SHOWN])
         more = len(problems) - _PROBLEMS_SHOWN
         raise BubbleFinderError(
-            shown + (f"; {more} more bad lines" if more > 0 else ""), None, keyword=None
-        )
+            shown + (f"; {more} more bad lines" if more > 0 else ""), None)
     if native.sector_count == 0:
         raise BubbleFinderError(f"no warps read from the edge list {name}", None)
     return Map._made(native, None, native.sector_count, True)

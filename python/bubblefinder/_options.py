@@ -70,9 +70,6 @@ SETTINGS: tuple[Setting, ...] = (
             "False (the switch -u) loads the map and writes the store, but searches nothing"),
 )
 
-_BY_KEYWORD = {setting.keyword: setting for setting in SETTINGS}
-
-
 def checked_settings(values: dict[str, Any], message_of: Any) -> dict[str, Any]:
     """The values of the keywords, every one checked, defaults filled in.
 
@@ -114,8 +111,3 @@ def _checked(setting: Setting, value: Any, message_of: Any) -> Any:
 def _text(value: float) -> str:
     # The value as the caller wrote it: 1.5, not 1.5000000000000000.
     return repr(float(value)) if not float(value).is_integer() else str(int(value))
-
-
-def setting(keyword: str) -> Setting:
-    """The setting of a keyword."""
-    return _BY_KEYWORD[keyword]

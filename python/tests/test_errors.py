@@ -10,7 +10,7 @@ import pytest
 
 import bubblefinder
 from bubblefinder import BubbleFinderError
-from conftest import SAMPLE, generated_map  # noqa: F401 (a fixture)
+from conftest import SAMPLE
 
 nx = pytest.importorskip("networkx")
 
