@@ -24,38 +24,36 @@ from collections.abc import Hashable, Iterable, Mapping, Sequence
 from itertools import chain, repeat
 from typing import Any
 
+from . import _native
 from ._errors import BubbleFinderError
 
-__all__ = ["MAX_SECTORS", "Warps", "warps_of"]
+__all__ = ["MAX_SECTORS", "GraphMap", "map_of"]
 
 MAX_SECTORS = 65535  # the most sectors a map holds
 
 _INVALID_SECTOR_COUNT_CODE = 5
 
 
-class Warps:
-    """The warps of a graph as sector numbers, and the graph's labels.
+class GraphMap:
+    """The library's map of a graph, and the graph's labels.
 
-    ``labels[i]`` is the label of sector ``i + 1``; warp ``i`` goes from
-    sector ``sources[i]`` to sector ``targets[i]``, the warps grouped by
-    source in sector order; ``directed`` says whether the graph was read as
-    directed.  A sector may have more than six warps here: the library
-    refuses or drops the extra ones, as the call asks.
+    ``labels[i]`` is the label of sector ``i + 1``; ``native`` is the map
+    of the native module, whose sector ``s`` has the warps to the sectors
+    of its out-neighbours, in their order; ``directed`` says whether the
+    graph was read as directed.  A sector may have more than six warps
+    here: the library refuses or drops the extra ones, as the call asks.
     """
 
-    __slots__ = ("labels", "sources", "targets", "directed")
+    __slots__ = ("native", "labels", "directed")
 
-    def __init__(
-        self, labels: list[Hashable], sources: array, targets: array, directed: bool
-    ) -> None:
+    def __init__(self, native: Any, labels: list[Hashable], directed: bool) -> None:
+        self.native = native
         self.labels = labels
-        self.sources = sources
-        self.targets = targets
         self.directed = directed
 
 
-def warps_of(graph: Any, *, directed: bool | None = None) -> Warps:
-    """The warps and labels of a networkx graph, an igraph graph or pairs.
+def map_of(graph: Any, *, directed: bool | None = None) -> GraphMap:
+    """The map and labels of a networkx graph, an igraph graph or pairs.
 
     ``directed=None`` reads a graph as what it is and pairs as warps from
     ``a`` to ``b``; ``directed=False`` reads a directed graph's edges, or
@@ -98,7 +96,7 @@ def _check_node_count(count: int) -> None:
         )
 
 
-def _from_networkx(graph: Any, directed: bool | None) -> Warps:
+def _from_networkx(graph: Any, directed: bool | None) -> GraphMap:
     graph_directed = bool(graph.is_directed())
     if directed and not graph_directed:
         raise BubbleFinderError(
@@ -109,6 +107,12 @@ def _from_networkx(graph: Any, directed: bool | None) -> Warps:
         )
     labels = list(graph)
     _check_node_count(len(labels))
+    adjacency = getattr(graph, "_adj", None)
+    if (directed is not False or not graph_directed) and type(adjacency) is dict:
+        # networkx's own dict of dicts, which the module reads in C++, some
+        # ten times as fast as the loop below.
+        native = _native.adjacency_map(labels, adjacency)
+        return GraphMap(native, labels, graph_directed)
     index = {node: sector for sector, node in enumerate(labels, 1)}
     if directed is False and graph_directed:
         succ, pred = graph.succ, graph.pred
@@ -123,7 +127,7 @@ def _from_networkx(graph: Any, directed: bool | None) -> Warps:
     return _number(labels, index, targets, graph_directed and directed is not False)
 
 
-def _from_igraph(graph: Any, directed: bool | None) -> Warps:
+def _from_igraph(graph: Any, directed: bool | None) -> GraphMap:
     graph_directed = bool(graph.is_directed())
     if directed and not graph_directed:
         raise BubbleFinderError(
@@ -153,7 +157,7 @@ def _from_igraph(graph: Any, directed: bool | None) -> Warps:
     return _pack(labels, out, not both_ways)
 
 
-def _from_pairs(pairs: Iterable[Any], directed: bool | None) -> Warps:
+def _from_pairs(pairs: Iterable[Any], directed: bool | None) -> GraphMap:
     index: dict[Hashable, int] = {}
     out: list[dict[int, None]] = [{}]
     both_ways = directed is False
@@ -184,7 +188,7 @@ def _number(
     index: Mapping[Hashable, int],
     targets: Iterable[tuple[Hashable, Iterable[Hashable]]],
     directed: bool,
-) -> Warps:
+) -> GraphMap:
     out: list[Sequence[int]] = [()] * (len(labels) + 1)
     sector_of = index.__getitem__
     for node, neighbours in targets:
@@ -194,8 +198,8 @@ def _number(
 
 def _pack(
     labels: list[Hashable], out: Sequence[Sequence[int] | Mapping[int, None]], directed: bool
-) -> Warps:
-    """Flattens out[sector], the targets of each sector from 1, into warps."""
+) -> GraphMap:
+    """The map of out[sector], the targets of each sector from 1."""
     sources = array("H")
     targets = array("H")
     for sector in range(1, len(out)):
@@ -203,4 +207,5 @@ def _pack(
         if ends:
             sources.extend(repeat(sector, len(ends)))
             targets.extend(ends)
-    return Warps(labels, sources, targets, directed)
+    native = _native.make_map(sources, targets, b"", "", "", len(labels))
+    return GraphMap(native, labels, directed)

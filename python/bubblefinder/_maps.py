@@ -9,7 +9,7 @@ from typing import Any
 
 from . import _native
 from ._errors import BubbleFinderError
-from ._graphs import warps_of
+from ._graphs import map_of
 
 __all__ = ["Map", "read_edge_list", "read_plot_data", "read_sector_file"]
 
@@ -34,13 +34,12 @@ class Map:
     __slots__ = ("_native", "_labels", "_index", "_sectors", "_directed")
 
     def __init__(self, graph: Any, *, directed: bool | None = None) -> None:
-        warps = warps_of(graph, directed=directed)
-        count = len(warps.labels)
-        self._native = _native.make_map(warps.sources, warps.targets, b"", "", "", count)
-        self._labels: list[Hashable] | None = warps.labels
+        made = map_of(graph, directed=directed)
+        self._native = made.native
+        self._labels: list[Hashable] | None = made.labels
         self._index: dict[Hashable, int] | None = None
-        self._sectors: int | None = count
-        self._directed: bool | None = warps.directed
+        self._sectors: int | None = len(made.labels)
+        self._directed: bool | None = made.directed
 
     @classmethod
     def _made(

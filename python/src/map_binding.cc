@@ -45,6 +45,39 @@ Map makeMap(const py::buffer& sources, const py::buffer& targets, const py::byte
   return map;
 }
 
+// The map of a networkx graph's adjacency, its dict of dicts G._adj: sector
+// s is node labels[s - 1], and its warps go to the sectors of the keys of
+// adjacency[labels[s - 1]], in their order (an undirected graph holds each
+// edge at both its ends, a multigraph its parallel edges as one key).
+// REQUIRES: labels are the graph's nodes, at most 65,535.
+Map adjacencyMap(const py::list& labels, const py::dict& adjacency) {
+  const size_t count = labels.size();
+  py::dict index;
+  for (size_t i = 0; i < count; ++i) index[labels[i]] = py::int_(i + 1);
+  Map map;
+  map.sectorCount = static_cast<int>(count);
+  for (size_t i = 0; i < count; ++i) {
+    const auto from = static_cast<Sector>(i + 1);
+    PyObject* neighbours = PyDict_GetItemWithError(adjacency.ptr(), labels[i].ptr());
+    if (neighbours == nullptr || !PyDict_Check(neighbours)) {
+      if (PyErr_Occurred()) throw py::error_already_set();
+      throw py::type_error("the adjacency of a node is not a dict");
+    }
+    Py_ssize_t position = 0;
+    PyObject* neighbour = nullptr;
+    PyObject* data = nullptr;
+    while (PyDict_Next(neighbours, &position, &neighbour, &data)) {
+      PyObject* sector = PyDict_GetItemWithError(index.ptr(), neighbour);
+      if (sector == nullptr) {
+        if (PyErr_Occurred()) throw py::error_already_set();
+        throw py::key_error("a neighbour is no node of the graph");
+      }
+      map.warps.push_back({from, static_cast<Sector>(PyLong_AsUnsignedLong(sector))});
+    }
+  }
+  return map;
+}
+
 // The edge list in the text, read as the tool reads its --edges file: a map
 // of its warps as host records, its largest sector as the sector count; or
 // every bad line as (line number, problem).
@@ -80,6 +113,8 @@ void bindMap(py::module_& module) {
              py::arg("sector_file_path"), py::arg("plot_data_path"), py::arg("sector_count"),
              "A map of the warps sources[i] -> targets[i], host records, a sector file and "
              "plot data by path, and a sector count (0: the map's own).");
+  module.def("adjacency_map", &adjacencyMap, py::arg("labels"), py::arg("adjacency"),
+             "The map of a networkx graph's dict of dicts, sector s being labels[s - 1].");
   module.def("parse_edge_list", &parseEdgeList, py::arg("text"),
              "(map, []) for a good edge list, (None, [(line, problem), ...]) for a bad one.");
 

@@ -164,3 +164,18 @@ def test_a_map_made_once_is_searched_again_alike():
     assert len(bubblefinder.find_bubbles(the_map, min_interior=3, max_sectors=6,
                                          one_way_entry=True)) == 0
     assert list(bubblefinder.find_bubbles(the_map, **POCKET_KEYWORDS)) == list(first)
+
+
+def test_a_graph_view_gives_what_its_copy_gives(generated_map):
+    # A view's adjacency is no plain dict of dicts, which the module reads
+    # in C++; the package reads it in Python, the same way.
+    path = generated_map("universe", 3000, 6)
+    count, targets, _ = sector_file_warps(path)
+    graph = nx.DiGraph((s, t) for s in range(1, count + 1) for t in targets[s])
+    view = graph.subgraph(list(graph)[: count // 2])
+    assert type(view._adj) is not dict
+    keywords = {"min_interior": 3, "max_entrances": 3}
+    result = bubblefinder.find_bubbles(view, **keywords)
+    assert len(result) > 0
+    assert list(result) == list(bubblefinder.find_bubbles(nx.DiGraph(view), **keywords))
+    assert bubblefinder.Map(view).labels == bubblefinder.Map(nx.DiGraph(view)).labels
