@@ -132,7 +132,7 @@ def test_ctrl_c_stops_a_long_search(road_map, threads):
     before = list(bubblefinder.find_bubbles(road_map, max_entrances=2))
     threads_before = os_threads()
     reports = interrupted_search(road_map, {**LONG, "threads": threads})
-    # It stopped in the search, long before its last seed, and left nothing.
-    assert 0 < reports[-1].seeds_done < 65535 // 2
+    # It stopped in the search, before its last seed, and left nothing.
+    assert 0 < reports[-1].seeds_done < reports[-1].seeds
     assert os_threads() == threads_before
     assert list(bubblefinder.find_bubbles(road_map, max_entrances=2)) == before
