@@ -73,11 +73,12 @@ def map_of(graph: Any, *, directed: bool | None = None) -> GraphMap:
 def _kind_of(graph: Any) -> str:
     # Told apart by the module of the class, so that neither library has to
     # be installed for the other's graphs, nor for plain pairs.
+    # A graph's views of its edges (G.edges(), G.es) are read as pairs.
     for cls in type(graph).__mro__:
         module = cls.__module__ or ""
-        if module == "networkx" or module.startswith("networkx."):
+        if module.partition(".")[0] == "networkx" and hasattr(graph, "adj"):
             return "networkx"
-        if module == "igraph" or module.startswith("igraph."):
+        if module.partition(".")[0] == "igraph" and hasattr(graph, "get_edgelist"):
             return "igraph"
     if isinstance(graph, (str, bytes)) or not isinstance(graph, Iterable):
         raise TypeError(

@@ -179,3 +179,9 @@ def test_a_graph_view_gives_what_its_copy_gives(generated_map):
     assert len(result) > 0
     assert list(result) == list(bubblefinder.find_bubbles(nx.DiGraph(view), **keywords))
     assert bubblefinder.Map(view).labels == bubblefinder.Map(nx.DiGraph(view)).labels
+
+
+def test_a_graphs_edge_view_is_read_as_pairs():
+    graph = nx.Graph(EDGES)
+    assert list(bubblefinder.find_bubbles(graph.edges(), directed=False, **POCKET_KEYWORDS)) == list(
+        bubblefinder.find_bubbles(graph, **POCKET_KEYWORDS))
