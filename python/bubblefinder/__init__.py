@@ -4,8 +4,8 @@ A bubble is a group of sectors (nodes), grown from one seed, that the rest
 of the map can enter only through its entrances.  Three lines::
 
     import networkx as nx, bubblefinder
-    G = nx.read_edgelist("map.edges", nodetype=int, create_using=nx.DiGraph)
-    for bubble in bubblefinder.find_bubbles(G, min_interior=6, max_entrances=2): print(bubble)
+    G = nx.read_edgelist("docs/pocket.edges", nodetype=int, create_using=nx.DiGraph)
+    print(bubblefinder.find_bubbles(G, min_interior=3, max_sectors=6)[0])
 
 :func:`find_bubbles` takes a graph or a :class:`Map` and the library's
 settings as keywords and gives a :class:`Result`, a sequence of

@@ -22,9 +22,12 @@ class Bubble(Generic[L]):
     - ``sectors``: all of its sectors, entrances included, in the order the
       search added them (the library's order); the seed comes first.
     - ``seed``: the sector the search grew it from, always an entrance.
-    - ``entrances``: the sectors through which the rest of the map gets in:
-      the seed and every sector that a warp from outside the bubble enters
-      (with ``one_way_entry=True`` only a two-way warp makes an entrance).
+    - ``entrances``: the library's entrances of the bubble, the sectors it
+      counts as the ways in: the seed and, with ``max_entrances`` above 1,
+      sectors at its edge.  Every sector that a warp from outside the bubble
+      enters is one (with ``one_way_entry=True``, every one that a two-way
+      warp enters); the library may count a sector at the edge that no such
+      warp enters too.
     - ``interior``: its other sectors.
     - ``entered_one_way``: whether a one-way warp from outside leads into it,
       which only ``one_way_entry=True`` searches for.
