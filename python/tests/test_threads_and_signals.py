@@ -29,6 +29,10 @@ def os_threads() -> int:
     return len(os.listdir("/proc/self/task"))
 
 
+def open_files() -> int:
+    return len(os.listdir("/proc/self/fd"))
+
+
 @pytest.mark.parametrize("keywords", [{"max_entrances": 3}, {"max_sectors": 200, "max_entrances": 5},
                                       {"one_way_entry": True}, {"min_interior": 2, "max_bubbles": 50}])
 def test_every_thread_count_finds_the_same(generated_map, keywords):
@@ -130,9 +134,9 @@ def interrupted_search(the_map, keywords):
 @pytest.mark.parametrize("threads", [1, 4])
 def test_ctrl_c_stops_a_long_search(road_map, threads):
     before = list(bubblefinder.find_bubbles(road_map, max_entrances=2))
-    threads_before = os_threads()
+    threads_before, files_before = os_threads(), open_files()
     reports = interrupted_search(road_map, {**LONG, "threads": threads})
     # It stopped in the search, before its last seed, and left nothing.
     assert 0 < reports[-1].seeds_done < reports[-1].seeds
-    assert os_threads() == threads_before
+    assert (os_threads(), open_files()) == (threads_before, files_before)
     assert list(bubblefinder.find_bubbles(road_map, max_entrances=2)) == before
