@@ -77,7 +77,25 @@ class BubbleMaker {
       enteredOneWay_{"entered_one_way"};
 };
 
+// Python's cyclic garbage collector held off for the life of the object:
+// the bubbles, their sets and tuples hold no cycles, and a result of many
+// bubbles would otherwise set off a collection every few hundred of them,
+// each of the older generations scanning every object made so far.
+class CollectorPause {
+ public:
+  CollectorPause() : wasEnabled_(PyGC_Disable() != 0) {}
+  ~CollectorPause() {
+    if (wasEnabled_) PyGC_Enable();
+  }
+  CollectorPause(const CollectorPause&) = delete;
+  CollectorPause& operator=(const CollectorPause&) = delete;
+
+ private:
+  bool wasEnabled_;
+};
+
 py::list bubblesOf(const Result& result, const py::object& labels, const py::object& type) {
+  const CollectorPause pause;
   BubbleMaker maker(labels, type, result.sectorCount);
   py::list bubbles(result.bubbles.size());
   for (size_t i = 0; i < result.bubbles.size(); ++i) {
