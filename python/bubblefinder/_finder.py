@@ -114,7 +114,8 @@ def find_bubbles(
       for any number.
     - ``progress`` (None): called with a :class:`Progress` (seeds done, of
       all, bubbles found so far) about every 20 milliseconds of the search,
-      and once at its end, on the calling thread; returning False stops the
+      and once at its end, on the calling thread (the first call may come
+      before the first seed, with ``seeds`` still 0); returning False stops the
       search as a cancel: the bubbles of the seeds before stay, and
       ``result.stopped_by`` is ``"cancelled"``.  An exception it raises
       ends the search and comes out of ``find_bubbles``.
