@@ -150,12 +150,8 @@ def _from_igraph(graph: Any, directed: bool | None) -> GraphMap:
     else:
         labels = list(range(count))
     both_ways = not graph_directed or directed is False
-    out: list[dict[int, None]] = [{} for _ in range(count + 1)]
-    for a, b in graph.get_edgelist():
-        out[a + 1][b + 1] = None
-        if both_ways:
-            out[b + 1][a + 1] = None
-    return _pack(labels, out, not both_ways)
+    native = _native.edge_list_map(graph.get_edgelist(), count, both_ways)
+    return GraphMap(native, labels, not both_ways)
 
 
 def _from_pairs(pairs: Iterable[Any], directed: bool | None) -> GraphMap:

@@ -78,6 +78,34 @@ Map adjacencyMap(const py::list& labels, const py::dict& adjacency) {
   return map;
 }
 
+// The map of igraph's edge list (Graph.get_edgelist(), a list of (a, b)
+// vertex pairs): vertex v is sector v + 1; each edge is a warp from a to b,
+// or both ways. The map keeps a sector's warps in the order of the edges and
+// each warp once, as it keeps any list of warps or links.
+// REQUIRES: vertices from 0 to vertexCount - 1, vertexCount at most 65,535.
+Map edgeListMap(const py::list& edges, int vertexCount, bool bothWays) {
+  Map map;
+  map.sectorCount = vertexCount;
+  std::vector<Warp>& warps = bothWays ? map.links : map.warps;
+  warps.reserve(edges.size());
+  const auto sectorOf = [vertexCount](PyObject* vertex) {
+    const long v = PyLong_AsLong(vertex);
+    if (v < 0 || v >= vertexCount) {
+      if (PyErr_Occurred()) throw py::error_already_set();
+      throw py::value_error("an edge names no vertex of the graph");
+    }
+    return static_cast<Sector>(v + 1);
+  };
+  for (size_t i = 0; i < edges.size(); ++i) {
+    PyObject* edge = PyList_GET_ITEM(edges.ptr(), static_cast<Py_ssize_t>(i));
+    if (!PyTuple_Check(edge) || PyTuple_GET_SIZE(edge) != 2) {
+      throw py::type_error("an edge is not a pair of vertices");
+    }
+    warps.push_back({sectorOf(PyTuple_GET_ITEM(edge, 0)), sectorOf(PyTuple_GET_ITEM(edge, 1))});
+  }
+  return map;
+}
+
 // The edge list in the text, read as the tool reads its --edges file: a map
 // of its warps as host records, its largest sector as the sector count; or
 // every bad line as (line number, problem).
@@ -115,6 +143,9 @@ void bindMap(py::module_& module) {
              "plot data by path, and a sector count (0: the map's own).");
   module.def("adjacency_map", &adjacencyMap, py::arg("labels"), py::arg("adjacency"),
              "The map of a networkx graph's dict of dicts, sector s being labels[s - 1].");
+  module.def("edge_list_map", &edgeListMap, py::arg("edges"), py::arg("vertex_count"),
+             py::arg("both_ways"),
+             "The map of igraph's list of (a, b) vertex pairs, vertex v being sector v + 1.");
   module.def("parse_edge_list", &parseEdgeList, py::arg("text"),
              "(map, []) for a good edge list, (None, [(line, problem), ...]) for a bad one.");
 
