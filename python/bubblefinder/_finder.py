@@ -239,11 +239,15 @@ def _error_of(
         nodes = {the_map.label_of(sector): warps for sector, warps in error.sectors}
         named = ", ".join(f"{label!r} ({warps})" for label, warps in islice(nodes.items(), _NODES_NAMED))
         more = f" and {len(nodes) - _NODES_NAMED:,} more" if len(nodes) > _NODES_NAMED else ""
-        detail = (f"{len(nodes):,} nodes have more than six out-neighbours: {named}{more}; "
+        detail = (f"{_nodes(len(nodes))} more than six out-neighbours: {named}{more}; "
                   'extra_warps="drop" keeps the first six of each')
     elif code == _EXCEEDS_SECTOR_COUNT and values.get("sectors") is not None:
         keyword = "sectors"
     return BubbleFinderError(message, code, keyword=keyword, detail=detail, nodes=nodes)
+
+
+def _nodes(count: int) -> str:
+    return "1 node with" if count == 1 else f"{count:,} nodes with"
 
 
 def _bubble_check_detail(code: int, values: dict[str, Any], count: int | None) -> str:
@@ -264,7 +268,7 @@ def _result_of(outcome: Any, the_map: Map) -> Result[Any]:
     if outcome.dropped_warps:
         dropped = {the_map.label_of(sector): count for sector, count in outcome.dropped_from}
         warnings.warn(
-            f"{outcome.dropped_warps:,} warps dropped from {len(dropped):,} nodes with more "
+            f"{outcome.dropped_warps:,} warps dropped from {_nodes(len(dropped))} more "
             "than six out-neighbours (see result.dropped_warps)",
             ExtraWarpsWarning, stacklevel=3)
     last = outcome.last_seed

@@ -173,3 +173,16 @@ def test_errors_survive_pickling():
     copy = pickle.loads(pickle.dumps(caught.value))
     assert (copy.code, copy.message, copy.nodes, str(copy)) == (
         caught.value.code, caught.value.message, caught.value.nodes, str(caught.value))
+
+
+def test_more_than_six_out_neighbours_of_an_igraph_vertex():
+    igraph = pytest.importorskip("igraph")
+    star = igraph.Graph.Star(9)  # vertex 0 joined to eight others
+    star.add_edges([(0, 1), (0, 2)])  # parallel edges count once
+    with pytest.raises(BubbleFinderError) as caught:
+        bubblefinder.find_bubbles(star, min_interior=2, max_sectors=3)
+    assert caught.value.nodes == {0: 8}
+    star.vs["name"] = [f"v{i}" for i in range(9)]
+    with pytest.warns(bubblefinder.ExtraWarpsWarning, match="2 warps dropped from 1 node with"):
+        result = bubblefinder.find_bubbles(star, min_interior=2, max_sectors=3, extra_warps="drop")
+    assert dict(result.dropped_warps) == {"v0": 2}
