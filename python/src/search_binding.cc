@@ -72,27 +72,42 @@ class CallWatch {
   std::optional<py::error_already_set> pending_;
 };
 
-// The map of a call: the Map itself, or a copy with what the call changes.
+// The map of a call: the Map itself, or a copy with what the call's
+// keywords change (its sector count, what it does with extra warps).
 // REQUIRES: the GIL is held.
-Map mapOf(const Map& map, const py::dict& values) {
-  Map changed = map;
-  const py::object sectors = values["sectors"];
-  if (!sectors.is_none()) changed.sectorCount = sectors.cast<int>();
-  changed.extraWarps =
-      values["extra_warps"].cast<std::string>() == "drop" ? ExtraWarps::kDrop : ExtraWarps::kRefuse;
-  return changed;
-}
+class CallMap {
+ public:
+  CallMap(const Map& map, const py::dict& values) : map_(&map) {
+    const py::object sectors = values["sectors"];
+    const ExtraWarps extra = values["extra_warps"].cast<std::string>() == "drop"
+                                 ? ExtraWarps::kDrop
+                                 : ExtraWarps::kRefuse;
+    if (sectors.is_none() && extra == map.extraWarps) return;
+    changed_ = map;
+    if (!sectors.is_none()) changed_->sectorCount = sectors.cast<int>();
+    changed_->extraWarps = extra;
+    map_ = &*changed_;
+  }
+  CallMap(const CallMap&) = delete;
+  CallMap& operator=(const CallMap&) = delete;
+
+  const Map& get() const { return *map_; }
+
+ private:
+  std::optional<Map> changed_;
+  const Map* map_;
+};
 
 // One call: a Result, or the Error that ended it.
 py::object find(const Map& map, const py::dict& values, py::object progress) {
-  const Map callMap = mapOf(map, values);
+  const CallMap callMap(map, values);
   const Options options = optionsOf(values);
   CallWatch watch(std::move(progress));
   const Control control = watch.control();
   std::optional<Expected<Result>> outcome;
   try {
     py::gil_scoped_release released;
-    outcome.emplace(findBubbles(callMap, options, control));
+    outcome.emplace(findBubbles(callMap.get(), options, control));
   } catch (const CallInterrupted&) {
   }
   watch.raisePending();
@@ -120,7 +135,7 @@ py::object check(const py::dict& values, int sectorCount) {
 // as find() polls its own, which the interface's search pays for.
 std::vector<double> timeFind(const Map& map, const py::dict& values, int repeats,
                              bool withProgress) {
-  const Map callMap = mapOf(map, values);
+  const CallMap callMap(map, values);
   const Options options = optionsOf(values);
   Control control;
   if (withProgress) {
@@ -131,7 +146,7 @@ std::vector<double> timeFind(const Map& map, const py::dict& values, int repeats
   py::gil_scoped_release released;
   for (int i = 0; i < repeats; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const Expected<Result> outcome = findBubbles(callMap, options, control);
+    const Expected<Result> outcome = findBubbles(callMap.get(), options, control);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!outcome.ok()) {
       py::gil_scoped_acquire gil;
