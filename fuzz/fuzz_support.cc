@@ -9,6 +9,7 @@
 #include <set>
 
 #include "base/little_endian.h"
+#include "base/messages.h"
 #include "base/numbers.h"
 #include "bubblefinder/bubblefinder.h"
 #include "sectors/binary_sector_file.h"
@@ -62,12 +63,20 @@ bool isDecimal(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A parameter text is the whole entry, its switch or its value.
+// Whether `parameter` echoes `text`: whole, or cut to the start that a
+// message echoes of a text longer than a host may pass.
+bool echoes(std::string_view parameter, std::string_view text, size_t limit) {
+  return parameter == echoOf(text, limit);
+}
+
+// A parameter text is the whole entry, its switch or its value, each as a
+// message echoes it.
 bool isPartOfAnEntry(std::string_view parameter, const std::vector<std::string>& entries) {
   return std::any_of(entries.begin(), entries.end(), [parameter](const std::string& entry) {
     const std::string_view e(entry);
-    return parameter == e || parameter == e.substr(0, 2) ||
-           (e.size() > 2 && parameter == e.substr(2)) || (e.size() <= 2 && parameter.empty());
+    return echoes(parameter, e, kMaxArgumentLength) || parameter == e.substr(0, 2) ||
+           (e.size() > 2 && echoes(parameter, e.substr(2), kMaxValueLength)) ||
+           (e.size() <= 2 && parameter.empty());
   });
 }
 
