@@ -3,6 +3,11 @@
 // or a picture.
 #include <unistd.h>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +27,7 @@
 #include "entry/bubble_finder.h"
 #include "explanation.h"
 #include "found_bubbles.h"
+#include "gone_reader.h"
 #include "graphviz.h"
 #include "interface/program_run.h"
 #include "json_format.h"
@@ -34,6 +40,7 @@
 #include "switch_values.h"
 #include "table_format.h"
 #include "terminal_guard.h"
+#include "usable_cpus.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -42,45 +49,77 @@ constexpr int kFailure = 1;     // the library or an input or output failed
 constexpr int kUsageError = 2;  // the tool's own options are wrong
 constexpr int kIncomplete = 3;  // the search stopped before its last seed
 constexpr size_t kProblemsShown = 10;
+constexpr size_t kCrowdedShown = 10;
 // More bubbles than Graphviz draws in a few seconds.
 constexpr size_t kMostPictureBubbles = 200;
+// A PNG picture is scaled down to at most 8,000 pixels on its longer side
+// (83.33 inches at 96 dots per inch), which common image viewers open; dot
+// only ever shrinks a drawing to this size, never enlarges it.
+const std::vector<std::string> kPngSize = {"-Gsize=83.33,83.33", "-Gdpi=96"};
 
 void complain(const std::string& text) {
   std::fprintf(stderr, "bubble-finder: %s\n", text.c_str());
 }
 
-// The edge list of `path` ("-" for standard input); every bad line goes to
-// standard error, and nothing comes back when there is one.
-std::optional<EdgeList> loadEdgeList(const std::string& path, ProgressLine& progress) {
+// The first bytes of a file, to tell a binary file from a list.
+std::string startOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string start(16, '\0');
+  file.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<size_t>(file.gcount()));
+  return start;
+}
+
+// Reads the edge list of `path` ("-" for standard input) into `edges`;
+// every bad line goes to standard error, and false comes back when there is
+// one.
+bool loadEdgeList(const std::string& path, bool twoWay, EdgeList& edges, ProgressLine& progress) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (path != "-") {
-    file.open(path);
+    file.open(path, std::ios::binary);
     if (!file) {
       progress.clear();
       complain("cannot read edge list " + path + ": " + std::strerror(errno));
-      return std::nullopt;
+      return false;
     }
     in = &file;
   }
-  EdgeListParse parse = parseEdgeList(*in);
+  const std::vector<EdgeListProblem> problems = readEdgeList(*in, twoWay, edges);
   if (in->bad()) {
     progress.clear();
     complain("cannot read edge list " + path + ": " + std::strerror(errno));
-    return std::nullopt;
+    return false;
   }
-  if (parse.problems.empty()) return std::move(parse.edges);
+  if (problems.empty()) return true;
   progress.clear();
   const std::string name = path == "-" ? "<stdin>" : path;
-  for (size_t i = 0; i < parse.problems.size() && i < kProblemsShown; ++i) {
-    std::fprintf(stderr, "%s:%zu: %s\n", name.c_str(), parse.problems[i].line,
-                 parse.problems[i].problem.c_str());
+  for (size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) {
+    std::fprintf(stderr, "%s:%zu: %s\n", name.c_str(), problems[i].line,
+                 problems[i].problem.c_str());
   }
-  if (parse.problems.size() > kProblemsShown) {
+  if (problems.size() > kProblemsShown) {
     std::fprintf(stderr, "%s: %zu more bad lines\n", name.c_str(),
-                 parse.problems.size() - kProblemsShown);
+                 problems.size() - kProblemsShown);
   }
-  return std::nullopt;
+  if (path != "-" && looksBinary(startOf(path))) {
+    complain(path + " looks like a binary sector file, not an edge list; -c reads those: -c" +
+             path);
+  }
+  return false;
+}
+
+// The sectors given more than six warps, each once, for the user.
+std::string crowdedList(const std::vector<SectorCount>& crowded) {
+  std::string list;
+  for (size_t i = 0; i < crowded.size() && i < kCrowdedShown; ++i) {
+    list += (i == 0 ? "sector " : ", sector ") + std::to_string(crowded[i].sector) + " has " +
+            std::to_string(crowded[i].warps);
+  }
+  if (crowded.size() > kCrowdedShown) {
+    list += " and " + withSeparators(crowded.size() - kCrowdedShown) + " more sectors";
+  }
+  return list;
 }
 
 // Whether a file switch of the library names a file, so that the map has a
@@ -94,13 +133,22 @@ bool namesMapFile(const std::vector<std::string>& switches) {
 }
 
 // Writes the text to the file, or to standard output when the path is empty;
-// what went wrong, if anything.
-std::string writeOutput(const std::string& text, const std::string& path) {
+// what went wrong, if anything. A reader of standard output that went away
+// ends the program as it ends Unix tools. `exactBytes`: no line-end
+// translation on Windows, whose standard output would turn the CR LF of a
+// CSV line into CR CR LF.
+std::string writeOutput(const std::string& text, const std::string& path, bool exactBytes = false) {
+#if defined(_WIN32)
+  if (exactBytes && path.empty()) _setmode(_fileno(stdout), _O_BINARY);
+#else
+  (void)exactBytes;
+#endif
   std::FILE* out = path.empty() ? stdout : std::fopen(path.c_str(), "wb");
   if (out == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   const bool closed = path.empty() ? std::fflush(out) == 0 : std::fclose(out) == 0;
   if (written && closed) return {};
+  if (path.empty() && readerGone(errno)) endForGoneReader();
   return "cannot write " + (path.empty() ? std::string("standard output") : path) + ": " +
          std::strerror(errno);
 }
@@ -123,21 +171,27 @@ std::string showResult(const Result& result, const BubbleFinder& finder, ResultV
   switch (options.format) {
     case OutputFormat::kTable: return writeOutput(formatTable(view), options.outputPath);
     case OutputFormat::kJson: return writeOutput(formatJson(view), options.outputPath);
-    case OutputFormat::kCsv: return writeOutput(formatCsv(view), options.outputPath);
+    case OutputFormat::kCsv: return writeOutput(formatCsv(view), options.outputPath, true);
     case OutputFormat::kSummary: return writeOutput(formatSummary(view), options.outputPath);
     default: break;
   }
   if (view.bubbles.size() > kMostPictureBubbles) {
     const std::string many = withSeparators(view.bubbles.size()) +
-                             " bubbles make a picture that takes Graphviz long to draw; choose "
-                             "some with --bubble N, --sector S or --limit N (" +
-                             std::to_string(kMostPictureBubbles) + " or fewer)";
+                             " bubbles make a picture that takes Graphviz long to draw and "
+                             "viewers cannot open; choose some with --bubble N, --sector S or "
+                             "--limit N (" +
+                             std::to_string(kMostPictureBubbles) +
+                             " or fewer), or use --format json or csv for the whole result";
     if (options.format != OutputFormat::kDot) return many;
     if (!options.quiet) complain("warning: " + many);
   }
   const std::string dot = formatDot(view.bubbles, finder.map(), oneWayEntryMode, view.stopLine());
   if (options.format == OutputFormat::kDot) return writeOutput(dot, options.outputPath);
-  return renderWithDot(dot, formatName(options.format), options.outputPath);
+  const std::string failed =
+      renderWithDot(dot, formatName(options.format), options.outputPath,
+                    options.format == OutputFormat::kPng ? kPngSize : std::vector<std::string>{});
+  if (failed == kDotReaderGone) endForGoneReader();
+  return failed;
 }
 
 // A "-n" switch that a sector file's header replaced, said as a note.
@@ -187,11 +241,12 @@ int run(int argc, char** argv) {
 
   // The search holds the terminal in single-key mode; ^C must not leave it so.
   const TerminalGuard terminal;
-  // The library's progress stays off standard output unless that is a
-  // terminal, so that redirected output holds the result alone; the tool's
-  // own shows on standard error, and only when that is a terminal.
-  ProgressLine progress(stderr, !options.quiet && isatty(STDERR_FILENO));
-  StdioConsole console(isatty(STDOUT_FILENO) ? stdout : stderr);
+  // Standard output holds the result alone. The tool's progress and the
+  // library's counters show on standard error, and only when that is a
+  // terminal and --quiet is not given: a log or a pipe gets neither.
+  const bool shown = !options.quiet && isatty(STDERR_FILENO);
+  ProgressLine progress(stderr, shown);
+  ToolConsole console(stderr, shown);
   BubbleFinder finder(console);
   RunWatch watch(console, finder.settings(), progress);
   finder.setConsole(watch);
@@ -201,36 +256,74 @@ int run(int argc, char** argv) {
   // named by -c or -b never makes the library read past them.
   std::vector<std::string> switches = options.switches;
   std::string addedSectorCount;
+  std::string addedMaxSectors;
   std::vector<unsigned char> records;
-  if (!options.edgesPath.empty()) {
-    const std::optional<EdgeList> edges = loadEdgeList(options.edgesPath, progress);
-    if (!edges) return kFailure;
-    if (edges->warpCount() == 0) {
-      progress.clear();
-      const std::string empty = "no warps read from the edge list " + options.edgesPath;
-      if (!namesMapFile(switches)) {
+  const bool mapFile = namesMapFile(switches);
+  EdgeList edges;
+  for (const std::string& path : options.edgesPaths) {
+    if (!loadEdgeList(path, options.twoWay, edges, progress)) return kFailure;
+  }
+  if (!options.edgesPaths.empty()) {
+    progress.clear();
+    const std::string lists = options.edgesPaths.size() == 1
+                                  ? "the edge list " + options.edgesPaths.front()
+                                  : "the edge lists";
+    if (edges.warpCount() == 0) {
+      const std::string empty = "no warps read from " + lists;
+      if (!mapFile) {
         complain(empty + "; it holds one warp \"from to\" per line");
         return kFailure;
       }
       if (!options.quiet) complain("warning: " + empty);
     }
-    if (!givesSectorCount(switches) && edges->largestSector() > 0) {
-      addedSectorCount = "-n" + std::to_string(edges->largestSector());
+    const std::vector<SectorCount> crowded = edges.crowdedSectors();
+    if (!crowded.empty() && !options.dropExtraWarps) {
+      complain(lists + " gives " + withSeparators(crowded.size()) +
+               (crowded.size() == 1 ? " sector" : " sectors") +
+               " more than the 6 outgoing warps a sector may have: " + crowdedList(crowded) +
+               "; --drop-extra-warps keeps the first six of each and drops the rest");
+      return kFailure;
+    }
+    if (!crowded.empty() && !options.quiet) {
+      complain("warning: dropped " + withSeparators(edges.extraWarps()) +
+               " warps beyond the sixth of their sector (" + crowdedList(crowded) +
+               "); the bubbles are those of a changed map");
+    }
+    if (!options.twoWay && edges.warpCount() > 0 && !edges.anyWarpBack() && !options.quiet) {
+      complain("note: no warp of " + lists +
+               " has a warp back; if each line is a two-way link, give --two-way");
+    }
+    if (!givesSwitch(switches, 'n') && edges.largestSector() > 0) {
+      addedSectorCount = "-n" + std::to_string(edges.largestSector());
       switches.push_back(addedSectorCount);
     }
-    records = edges->hostRecords(EdgeList::kMaxSector);
+    // The default -x50 fails the bubble check on a map of fewer sectors.
+    const uint32_t sectors = givesSwitch(switches, 'n')
+                                 ? parseDecimalInteger(lastSwitch(switches, 'n').substr(2)) & 0xFFFF
+                                 : 0;
+    if (!givesSwitch(switches, 'x') && !mapFile && sectors > 0 &&
+        sectors < SearchSettings{}.maxSectors) {
+      addedMaxSectors = "-x" + std::to_string(sectors);
+      switches.push_back(addedMaxSectors);
+      if (!options.quiet) {
+        complain("note: added " + addedMaxSectors + " for the " + std::to_string(sectors) +
+                 " sectors of " + lists + " (the default -x50 is more); give -x to choose");
+      }
+    }
+    records = edges.hostRecords(EdgeList::kMaxSector);
   } else {
     records.resize(size_t{EdgeList::kMaxSector} * BUBBLEFINDER_HOST_RECORD_SIZE);
   }
 
-  // The library's run on the tool's threads (0: one per core), with the
-  // console the tool gives it.
+  // The library's run on the tool's threads, with the console the tool
+  // gives it.
   BubbleFinder::Sources sources;
   sources.loadLast = [&records](SectorMap& map, uint16_t totalSectors) {
     return importHostSectors(map, records.data(), totalSectors);
   };
+  const unsigned threads = options.threads != 0 ? options.threads : usableCpus();
   const Expected<Result> found =
-      runSwitches(finder, switches, std::move(sources), options.threads, Control{});
+      runSwitches(finder, switches, std::move(sources), threads, Control{});
   watch.endRun();
 
   if (!found) {
@@ -240,9 +333,18 @@ int run(int argc, char** argv) {
       return 0;
     }
     std::fprintf(stderr, "%s\n", message.c_str());
-    const FailedRun failed{switches, addedSectorCount, finder.settings()};
+    const FailedRun failed{switches, addedSectorCount, finder.settings(), addedMaxSectors};
     if (const std::string why = explainFailure(message, failed); !why.empty()) complain(why);
     return kFailure;
+  }
+  // The library ran its switches and found them good; on no map at all its
+  // answer says nothing.
+  if (options.edgesPaths.empty() && !mapFile) {
+    complain(
+        "there is no map to search: give one with --edges FILE (a list of \"from to\" warps), "
+        "-cFILE (a binary sector file), -bFILE (a store, read and rewritten) or -wFILE (plot "
+        "data); see --help");
+    return kUsageError;
   }
   if (const std::string note =
           replacedSectorCount(options.switches, finder.settings().totalSectors);
@@ -253,6 +355,12 @@ int run(int argc, char** argv) {
   view.outcome = watch.outcome();
   view.settings = finder.settings();
   view.switches = switches;
+  if (options.dropExtraWarps) {
+    view.droppedWarps = edges.extraWarps();
+    for (const SectorCount& sector : edges.crowdedSectors()) {
+      view.droppedFrom.push_back({sector.sector, sector.warps - EdgeList::kMaxWarps});
+    }
+  }
   if (const std::string problem = showResult(found.value(), finder, view, options);
       !problem.empty()) {
     complain(problem);

@@ -309,12 +309,13 @@ TEST_F(ProgramTest, TheSampleMapIsTheGeneratorsMapOfSeedOne) {
       << "the generator has changed: write data/sample-1000.bsf again and update the README";
 }
 
-TEST_F(ProgramTest, ProgressGoesToStandardErrorWhenOutputIsRedirected) {
+TEST_F(ProgramTest, NoProgressReachesRedirectedOutputOrErrors) {
+  // Neither the tool's progress nor the library's counter, with its
+  // backspaces, reaches a log or a pipe.
   const Outcome tool = run({"-m6", kSampleSwitch, "--format", "table"});
   ASSERT_EQ(tool.status, 0) << tool.err;
   EXPECT_EQ(tool.out.find('\b'), std::string::npos);
-  // The counter of the 1000th record, then the line the tool ends for it.
-  EXPECT_TRUE(tool.err.ends_with("\b\b\b\b\b 1000\n")) << tool.err;
+  EXPECT_EQ(tool.err, "");
 }
 
 TEST_F(ProgramTest, OnATerminalProgressShowsEachPhaseAndIsClearedAtTheEnd) {
@@ -336,11 +337,12 @@ TEST_F(ProgramTest, OnATerminalProgressShowsEachPhaseAndIsClearedAtTheEnd) {
   EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
   EXPECT_TRUE(shown.out.ends_with("\n11 bubbles\n"));
 
-  // --quiet: the library's own counter alone, with the line the tool ends.
-  const Outcome quiet = runOnTerminal({"-m6", "-e2", kSampleSwitch, "--quiet", "--format=table"});
-  ASSERT_EQ(quiet.status, 0) << quiet.err;
-  EXPECT_EQ(quiet.err.find("loading"), std::string::npos) << quiet.err;
-  EXPECT_TRUE(quiet.err.ends_with("\b\b\b\b\b 1000\r\n")) << quiet.err;
+  // --quiet: nothing at all on the terminal, the library's counter neither.
+  for (const char* quietly : {"--quiet", "-q"}) {
+    const Outcome quiet = runOnTerminal({"-m6", "-e2", kSampleSwitch, quietly, "--format=table"});
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "") << quietly;
+  }
 #endif
 }
 
@@ -358,7 +360,7 @@ TEST_F(ProgramTest, TableHasARowPerBubbleAndTheirCount) {
   const auto lines = static_cast<size_t>(std::count(table.out.begin(), table.out.end(), '\n'));
   EXPECT_EQ(lines, bubbles + 2);
   EXPECT_TRUE(table.out.substr(0, table.out.find('\n'))
-                  .ends_with("#  interior  entrances  seed  entered at  sectors"))
+                  .ends_with("#  interior  entrance count  seed  entered at  sectors"))
       << table.out;
   EXPECT_TRUE(table.out.ends_with("\n" + std::to_string(bubbles) + " bubbles\n")) << table.out;
 }
@@ -593,12 +595,18 @@ TEST_F(ProgramTest, NoSilentWrongAnswers) {
        true,
        "bubble-finder: note: -n500 was replaced by the 1,000 sectors of a sector file's header"},
       // Messages that name a value the user never typed.
-      {{"--edges", POCKET_EDGES, "-m3"},
+      {{"--edges", POCKET_EDGES, "-m3", "-x50"},
        1,
        true,
        "bubble-finder: the bubble check needs -x to be at most the number of sectors: -x is 50 "
-       "(the default) and -n is 16 (-n16, which this tool added for the largest sector of the "
+       "(given as -x50) and -n is 16 (-n16, which this tool added for the largest sector of the "
        "edge list)"},
+      {{"--edges", POCKET_EDGES, "-m16"},
+       1,
+       true,
+       "bubble-finder: the bubble check needs -e to be at most -x minus -m: -e is 1 (the "
+       "default), -x is 16 (-x16, which this tool added for the sectors of the edge list) and -m "
+       "is 16 (given as -m16), which leave 0"},
       {{"-m6", "-x6", sample},
        1,
        true,
@@ -624,30 +632,32 @@ TEST_F(ProgramTest, NoSilentWrongAnswers) {
        3,
        true,
        "bubble-finder: the search stopped at seed 236 of 1,000: the list of found bubbles was "
-       "full at 5 (raise -r to keep more); the result is not complete"},
+       "full at 5 (at that rate all seeds need about -r22); the result is not complete"},
       {{"-m2", "-r5", sample, "--format=table"},
        3,
        false,
-       "the search stopped at seed 236 of 1,000: the list of found bubbles was full at 5 (raise "
-       "-r to keep more); the result is not complete"},
+       "the search stopped at seed 236 of 1,000: the list of found bubbles was full at 5 (at that "
+       "rate all seeds need about -r22); the result is not complete"},
       {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"complete\": false,"},
       {{"-m2", "-r5", sample, "--format=dot"},
        3,
        false,
        "  label=\"the search stopped at seed 236 of 1,000: the list of found bubbles was full at "
-       "5 (raise -r to keep more); the result is not complete\"; labelloc=t; fontsize=14;"},
+       "5 (at that rate all seeds need about -r22); the result is not complete\"; labelloc=t; "
+       "fontsize=14;"},
       {{"-m2", "-r5", sample, "--format=csv"},
        3,
        true,
        "bubble-finder: the search stopped at seed 236 of 1,000: the list of found bubbles was "
-       "full at 5 (raise -r to keep more); the result is not complete"},
+       "full at 5 (at that rate all seeds need about -r22); the result is not complete"},
       {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"stoppedBy\": \"maxBubbles\","},
       {{"-m2", "-r5", sample, "--format=json"}, 3, false, "  \"lastSeed\": 236,"},
       {{"-m2", "-r5", sample, "--format=summary"},
        3,
        false,
        "search:          not complete: the search stopped at seed 236 of 1,000: the list of "
-       "found bubbles was full at 5 (raise -r to keep more); the result is not complete"},
+       "found bubbles was full at 5 (at that rate all seeds need about -r22); the result is not "
+       "complete"},
       {{"-m6", "-e2", sample, "--format=json"}, 0, false, "  \"complete\": true,"},
       // Small slips.
       {{"-m6", sample, "--format=table", "--bubble=2", "--bubble=3"},
@@ -719,7 +729,7 @@ TEST_F(ProgramTest, EveryFormatCombinesWithSector) {
   }
   const Outcome csv = run({"-m6", "-e2", kSampleSwitch, "--format=csv"});
   EXPECT_EQ(linesOf(csv.out).size(), 12u);
-  EXPECT_EQ(linesOf(csv.out).front(), "number,interior,entrances,seed,sectors\r");
+  EXPECT_EQ(linesOf(csv.out).front(), "number,interior,entrance_sectors,seed,sectors\r");
 }
 
 TEST_F(ProgramTest, TheSummaryHoldsCountsCoverageCompletenessAndTimes) {
@@ -741,8 +751,9 @@ TEST_F(ProgramTest, ManyBubblesAreNotDrawnWithoutAChoice) {
       run({"--sectors", "20000", "--seed", "3", "--output", map}, {}, MAP_GENERATOR_PROGRAM).status,
       0);
   const std::string many =
-      "760 bubbles make a picture that takes Graphviz long to draw; choose some with --bubble N, "
-      "--sector S or --limit N (200 or fewer)";
+      "760 bubbles make a picture that takes Graphviz long to draw and viewers cannot open; "
+      "choose some with --bubble N, --sector S or --limit N (200 or fewer), or use --format json "
+      "or csv for the whole result";
   const std::vector<std::string> search = {"-m3", "-x8", "-e2", "-r100000", "-c" + map.string()};
   auto with = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = search;
@@ -850,6 +861,11 @@ TEST_F(ProgramTest, TheWorkedExampleOfTheFileFormatsHolds) {
             std::string(reinterpret_cast<const char*>(start), sizeof start));
 }
 
+const std::string kNoMap =
+    "bubble-finder: there is no map to search: give one with --edges FILE (a list of \"from to\" "
+    "warps), -cFILE (a binary sector file), -bFILE (a store, read and rewritten) or -wFILE (plot "
+    "data); see --help\n";
+
 TEST_F(ProgramTest, ExitStatusAndMessages) {
   struct Case {
     std::vector<std::string> args;
@@ -886,11 +902,12 @@ TEST_F(ProgramTest, ExitStatusAndMessages) {
        2,
        "",
        "bubble-finder: unknown option --colour\nTry 'bubble-finder --help'.\n"},
-      {{"-m6", "-n100", "-x20"}, 0, " \n", ""},
-      {{"-m6", "-n100", "-x20", "--format=dot", "--bubble=1"},
+      {{"-m6", "-n100", "-x20"}, 2, "", kNoMap},
+      {{"-m6", "-n100", "-x20", "--format=dot", "--bubble=1"}, 2, "", kNoMap},
+      {{"-m3", "-x6", "--edges", POCKET_EDGES, "--format=dot", "--bubble=2"},
        1,
        "",
-       "bubble-finder: there is no bubble 1; the result holds 0\n"},
+       "bubble-finder: there is no bubble 2; the result holds 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(no arguments)" : c.args.front());

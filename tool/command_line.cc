@@ -25,14 +25,45 @@ constexpr size_t kMaxThreads = 256;
 
 constexpr std::string_view kFormatList = "raw, table, json, csv, summary, dot, svg or png";
 
-bool takesValue(std::string_view option) {
-  return option == "--format" || option == "--output" || option == "--edges" ||
-         option == "--bubble" || option == "--sector" || option == "--limit" ||
-         option == "--threads";
-}
+struct LongOption {
+  std::string_view name;
+  bool takesValue;
+};
 
-bool isFlag(std::string_view option) {
-  return option == "--help" || option == "--version" || option == "--strict" || option == "--quiet";
+constexpr std::array<LongOption, 13> kLongOptions = {{
+    {"--format", true},
+    {"--output", true},
+    {"--edges", true},
+    {"--two-way", false},
+    {"--drop-extra-warps", false},
+    {"--bubble", true},
+    {"--sector", true},
+    {"--limit", true},
+    {"--threads", true},
+    {"--strict", false},
+    {"--quiet", false},
+    {"--help", false},
+    {"--version", false},
+}};
+
+// The option that `name` spells in full, or as a prefix of it alone; or
+// what is wrong with the name.
+struct OptionName {
+  const LongOption* option = nullptr;
+  std::string error;
+};
+
+OptionName lookUpOption(std::string_view name) {
+  std::vector<const LongOption*> matches;
+  for (const LongOption& option : kLongOptions) {
+    if (option.name == name) return {&option, {}};
+    if (name.size() > 2 && option.name.starts_with(name)) matches.push_back(&option);
+  }
+  if (matches.size() == 1) return {matches.front(), {}};
+  if (matches.empty()) return {nullptr, "unknown option " + std::string(name)};
+  std::string error = "option " + std::string(name) + " is ambiguous:";
+  for (const LongOption* option : matches) error += " " + std::string(option->name);
+  return {nullptr, error};
 }
 
 // A whole number from 1 to `largest`, with nothing around it.
@@ -49,6 +80,7 @@ std::string applyValue(std::string_view option, std::string value, ToolOptions& 
     const std::optional<OutputFormat> format = formatNamed(value);
     if (!format) return "unknown format \"" + value + "\" (" + std::string(kFormatList) + ")";
     options.format = *format;
+    options.formatGiven = true;
     return {};
   }
   if (option == "--bubble") {
@@ -80,13 +112,19 @@ std::string applyValue(std::string_view option, std::string value, ToolOptions& 
     options.limit = *number;
     return {};
   }
+  if (option == "--format") options.formatGiven = true;
   if (value.empty()) return "option " + std::string(option) + " needs a file name";
   if (option == "--output") {
     // "-" is standard output, as for --edges standard input.
     options.outputPath = value == "-" ? std::string() : std::move(value);
-  } else {
-    options.edgesPath = std::move(value);
+    return {};
   }
+  // Every list adds its warps to the map; standard input can be read once.
+  if (value == "-" && std::find(options.edgesPaths.begin(), options.edgesPaths.end(), value) !=
+                          options.edgesPaths.end()) {
+    return "--edges - is given twice; standard input is read once";
+  }
+  options.edgesPaths.push_back(std::move(value));
   return {};
 }
 
@@ -95,6 +133,8 @@ void setFlag(std::string_view name, ToolOptions& options) {
   if (name == "--version") options.version = true;
   if (name == "--strict") options.strict = true;
   if (name == "--quiet") options.quiet = true;
+  if (name == "--two-way") options.twoWay = true;
+  if (name == "--drop-extra-warps") options.dropExtraWarps = true;
 }
 
 // An absolute path given where a switch goes: "/tmp/map.bsf" reads as the
@@ -114,10 +154,8 @@ bool isPathForSwitch(std::string_view entry) {
 std::string_view optionWithOneDash(std::string_view entry) {
   if (entry.size() < 3 || entry[0] != '-' || entry[1] == '-') return {};
   const std::string_view name = entry.substr(0, entry.find('='));
-  for (std::string_view option :
-       {"--format", "--output", "--edges", "--bubble", "--sector", "--limit", "--threads",
-        "--strict", "--quiet", "--help", "--version"}) {
-    if (option.substr(1) == name) return option;
+  for (const LongOption& option : kLongOptions) {
+    if (option.name.substr(1) == name) return option.name;
   }
   return {};
 }
@@ -125,6 +163,45 @@ std::string_view optionWithOneDash(std::string_view entry) {
 bool isFileSwitch(std::string_view entry) {
   const char letter = switchLetter(entry);
   return entry.size() == 2 && (letter == 'b' || letter == 'c' || letter == 'w');
+}
+
+// A value for each switch that takes a number, as the hints show it.
+std::string_view exampleValue(char letter) {
+  switch (letter) {
+    case 'm': return "6";
+    case 'x': return "50";
+    case 'e': return "2";
+    case 'r': return "5000";
+    case 'z': return "2.5";
+    case 'n': return "1000";
+    default: return {};
+  }
+}
+
+// What is wrong with a switch that takes a number but has none behind it
+// ("-m" alone, or "-m 6"), which the library refuses with its message and
+// an empty value; empty when the switch is fine.
+std::string numberSetApart(std::string_view entry, const char* next) {
+  const std::string_view example = exampleValue(switchLetter(entry));
+  if (entry.size() != 2 || example.empty()) return {};
+  const std::string_view value = next != nullptr ? std::string_view(next) : std::string_view();
+  const std::string typed = std::string(entry);
+  if (!value.empty() && switchLetter(value) == 0) {
+    return typed + " is followed by \"" + std::string(value) + "\": write " + typed +
+           std::string(value) + ", with no blank";
+  }
+  return typed + " has no value: write it right behind the switch, as in " + typed +
+         std::string(example) + ", with no blank";
+}
+
+// What "-o" means to a Unix user and to the library, said when it is given.
+std::string outputSwitch(std::string_view entry, const char* next) {
+  std::string file(entry.substr(2));
+  if (file.empty() && next != nullptr && switchLetter(next) == 0) file = next;
+  return std::string(entry) +
+         ": -o is a switch the library accepts and ignores, so it writes no file; "
+         "--output FILE writes the result" +
+         (file.empty() ? std::string() : " (--output " + file + ")");
 }
 
 }  // namespace
@@ -158,7 +235,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   bool switchesOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (!switchesOnly && (arg == "-q" || arg == "-V")) {
+      setFlag(arg == "-q" ? "--quiet" : "--version", options);
+      continue;
+    }
     if (switchesOnly || !arg.starts_with("--")) {
+      const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
       if (isFileSwitch(arg) && i + 1 < argc) {
         line.error = std::string(arg) + " is followed by \"" + argv[i + 1] +
                      "\": a file name goes right behind its switch, without a blank, as in " +
@@ -179,6 +261,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                      "; a file name goes right behind its switch, as in -c" + std::string(arg);
         return line;
       }
+      if (!switchesOnly && switchLetter(arg) == 'o') {
+        line.error = outputSwitch(arg, next);
+        return line;
+      }
+      if (const std::string apart = numberSetApart(arg, next); !switchesOnly && !apart.empty()) {
+        line.error = apart;
+        return line;
+      }
       options.switches.emplace_back(arg);
       continue;
     }
@@ -187,18 +277,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       continue;
     }
     const size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    if (isFlag(name)) {
+    const OptionName option = lookUpOption(arg.substr(0, equals));
+    if (option.option == nullptr) {
+      line.error = option.error;
+      return line;
+    }
+    const std::string_view name = option.option->name;
+    if (!option.option->takesValue) {
       if (equals != std::string_view::npos) {
         line.error = "option " + std::string(name) + " takes no value";
         return line;
       }
       setFlag(name, options);
       continue;
-    }
-    if (!takesValue(name)) {
-      line.error = "unknown option " + std::string(name);
-      return line;
     }
     std::string value;
     if (equals != std::string_view::npos) {
@@ -217,6 +308,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return line;
   }
   const bool selects = options.bubble != 0 || options.sector != 0 || options.limit != 0;
+  // Choosing bubbles asks for a view of them: the table, unless a format
+  // is given; raw is the library's text whole.
+  if (selects && !options.formatGiven) options.format = OutputFormat::kTable;
   if (selects && options.format == OutputFormat::kRaw) {
     line.error =
         "--bubble, --sector and --limit need a --format other than raw, which is the library's "
@@ -226,37 +320,46 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 }
 
 bool givesSectorCount(const std::vector<std::string>& switches) {
+  return givesSwitch(switches, 'n');
+}
+
+bool givesSwitch(const std::vector<std::string>& switches, char letter) {
+  return !lastSwitch(switches, letter).empty();
+}
+
+std::string lastSwitch(const std::vector<std::string>& switches, char letter) {
+  std::string last;
   for (const std::string& entry : switches) {
-    if (switchLetter(entry) == 'n') return true;
+    if (switchLetter(entry) == letter) last = entry;
   }
-  return false;
+  return last;
 }
 
 std::string usageText() {
   return R"(Usage: bubble-finder [OPTION]... SWITCH...
-Finds bubbles in a sector map with the Bubble Finder library. The switches
-are the library's own, passed on unchanged: bubble-finder -m6 -e2 -cmap.bsf
-  --edges FILE     add the warps of a "from to" list (-n: its largest sector)
+Finds bubbles in a sector map; the switches are the library's own, passed on
+unchanged: bubble-finder -m6 -e2 -cmap.bsf    (more: man bubble-finder)
+  --edges FILE     add the warps of a "from to" list (may be repeated; -n and
+                   -x from its sectors unless given)   --two-way  each both ways
+  --drop-extra-warps  keep a sector's first six warps and drop the rest
   --format FORMAT  raw (the library's text, the default), table, json, csv,
-                   summary, dot, or svg and png (through Graphviz's dot)
+                   summary, dot, svg, png (svg and png through Graphviz's dot)
   --output FILE    write to FILE instead of standard output (- for it)
-  --bubble N       only the N-th bubble    --sector S  only bubbles holding S
-  --limit N        only the first N bubbles (none of these three with raw)
-  --threads N      search on N threads (default: one per core); same result
-  --strict         refuse switch values the library would keep only in part
-  --quiet          no progress, notes or warnings    --help, --version
+  --bubble N  only the N-th bubble      --sector S  only the bubbles holding S
+  --limit N   only the first N bubbles  (these three imply --format table)
+  --threads N  threads of the search (default: the CPUs this process may use)
+  --strict  refuse values the library keeps in part   -q, --quiet  no messages
+  -V, --version   --help       A long option may be shortened to a prefix.
 Switches (each value right behind its letter; defaults in brackets):
   -m<n> fewest interior sectors (5)       -x<n> most sectors but entrances (50)
   -n<n> number of sectors 1..65535 (1000) -e<n> most entrances 1..50 (1)
-  -z<x> entrance multiplier 2..1000 (2.0) -r<n> most bubbles kept (1024)
+  -z<x> entrance multiplier 2..1000 (2.0) -r<n> most bubbles kept (1024, small
+        for large maps)                   -u load and save only, no search
   -t single-neighbour seeding   -a explored flags only   -f one-way entries
-  -g preallocate bubble arrays  -u load and save only, no search
-  -b<file> binary sector file, read if present and rewritten every run
-  -c<file> sector data file (binary sector format), read only
-  -w<file> plot data text file of plotted courses
-  -s<text>, -o<text> accepted and ignored   -h, -? this help
-Exit status: 0 done, 1 failed, 2 wrong options, 3 search stopped early.
-The space bar stops a long search; what was found until then is shown.
+  -g preallocate   -b<file> store, read and rewritten   -c<file> sector file
+  -w<file> plot data   -s<text> ignored   -h, -? help    (-o: use --output)
+Exit status: 0 done, 1 failed, 2 wrong options or no map, 3 search stopped
+early. The space bar stops a long search; what was found until then is shown.
 )";
 }
 

@@ -24,7 +24,7 @@ TEST(CommandLineTest, LongOptionsAreTheToolsAndTheRestGoesToTheLibrary) {
             (std::vector<std::string>{"-m6", "/E2", "-cmap.bsf", "--format", "x"}));
   EXPECT_EQ(line.options.format, OutputFormat::kJson);
   EXPECT_EQ(line.options.outputPath, "out.json");
-  EXPECT_EQ(line.options.edgesPath, "map.txt");
+  EXPECT_EQ(line.options.edgesPaths, std::vector<std::string>{"map.txt"});
   EXPECT_EQ(line.options.bubble, 0u);
   EXPECT_EQ(parse({"--format=dot", "--bubble", "12"}).options.bubble, 12u);
   const CommandLine more =
@@ -68,10 +68,10 @@ TEST(CommandLineTest, MistakesInTheToolsOptionsAreNamed) {
       {{"--quiet=yes"}, "option --quiet takes no value"},
       {{"--format=table", "--bubble=2", "--sector=3"},
        "--bubble picks one bubble by its number; it does not go with --sector or --limit"},
-      {{"--bubble=2"},
+      {{"--bubble=2", "--format=raw"},
        "--bubble, --sector and --limit need a --format other than raw, which is the library's text "
        "whole"},
-      {{"--sector=2"},
+      {{"--format=raw", "--sector=2"},
        "--bubble, --sector and --limit need a --format other than raw, which is the library's text "
        "whole"},
   };

@@ -12,7 +12,7 @@ std::string spaced(const std::vector<uint16_t>& sectors) {
 }  // namespace
 
 std::string formatCsv(const ResultView& view) {
-  std::string out = "number,interior,entrances,seed,sectors\r\n";
+  std::string out = "number,interior,entrance_sectors,seed,sectors\r\n";
   for (const FoundBubble& bubble : view.bubbles) {
     out += std::to_string(bubble.number) + "," + std::to_string(bubble.interior) + "," +
            spaced(bubble.entrances) + "," +

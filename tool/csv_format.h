@@ -8,7 +8,7 @@
 
 namespace bubblefinder::tools {
 
-// A header row "number,interior,entrances,seed,sectors", then one row per
+// A header row "number,interior,entrance_sectors,seed,sectors", then one row per
 // bubble shown: its number in the result, its interior size, its entrances
 // (worked out from the map) and all its sectors, each list separated by
 // spaces, so that no field needs quotes. Lines end in CRLF, as RFC 4180 has

@@ -47,10 +47,12 @@ SectorWord readSector(std::string_view word) {
 }
 
 // The problem of one line, empty when it is good or holds no warp.
-std::string readLine(std::string_view line, EdgeList& edges) {
+std::string readLine(std::string_view line, bool twoWay, EdgeList& edges) {
   const std::vector<std::string_view> words = wordsOf(line);
   if (words.empty()) return {};
-  if (words.size() != 2) {
+  // networkx's data column: a dict, blanks and all, to the end of the line.
+  const bool data = words.size() > 2 && words[2].starts_with("{");
+  if (words.size() != 2 && !data) {
     return "expected two sector numbers \"from to\", found " + std::to_string(words.size()) +
            (words.size() == 1 ? " word" : " words");
   }
@@ -58,10 +60,8 @@ std::string readLine(std::string_view line, EdgeList& edges) {
   if (!from.problem.empty()) return from.problem;
   const SectorWord to = readSector(words[1]);
   if (!to.problem.empty()) return to.problem;
-  if (edges.addWarp(from.sector, to.sector) == EdgeList::Add::kFull) {
-    return "sector " + std::to_string(from.sector) + " would get a 7th outgoing warp (to " +
-           std::to_string(to.sector) + "); a sector has at most 6";
-  }
+  edges.addWarp(from.sector, to.sector);
+  if (twoWay) edges.addWarp(to.sector, from.sector);
   return {};
 }
 
@@ -71,11 +71,36 @@ EdgeList::Add EdgeList::addWarp(uint16_t from, uint16_t to) {
   Targets& targets = bySource_[from];
   const auto used = targets.sectors.begin() + targets.count;
   if (std::find(targets.sectors.begin(), used, to) != used) return Add::kRepeated;
-  if (targets.count == kMaxWarps) return Add::kFull;
+  if (targets.count == kMaxWarps) {
+    std::vector<uint16_t>& extra = extra_[from];
+    if (std::find(extra.begin(), extra.end(), to) != extra.end()) return Add::kRepeated;
+    extra.push_back(to);
+    ++extraWarps_;
+    largestSector_ = std::max({largestSector_, from, to});
+    return Add::kFull;
+  }
   targets.sectors[targets.count++] = to;
   largestSector_ = std::max({largestSector_, from, to});
   ++warpCount_;
   return Add::kAdded;
+}
+
+std::vector<SectorCount> EdgeList::crowdedSectors() const {
+  std::vector<SectorCount> crowded;
+  for (const auto& [sector, extra] : extra_) crowded.push_back({sector, kMaxWarps + extra.size()});
+  return crowded;
+}
+
+bool EdgeList::anyWarpBack() const {
+  for (uint32_t s = 1; s <= kMaxSector; ++s) {
+    const Targets& targets = bySource_[s];
+    for (size_t j = 0; j < targets.count; ++j) {
+      const Targets& back = bySource_[targets.sectors[j]];
+      const auto used = back.sectors.begin() + back.count;
+      if (std::find(back.sectors.begin(), used, s) != used) return true;
+    }
+  }
+  return false;
 }
 
 std::vector<unsigned char> EdgeList::hostRecords(uint32_t sectors) const {
@@ -92,16 +117,27 @@ std::vector<unsigned char> EdgeList::hostRecords(uint32_t sectors) const {
   return records;
 }
 
-EdgeListParse parseEdgeList(std::istream& in) {
-  EdgeListParse parse;
+std::vector<EdgeListProblem> readEdgeList(std::istream& in, bool twoWay, EdgeList& edges) {
+  std::vector<EdgeListProblem> problems;
   std::string line;
   for (size_t number = 1; std::getline(in, line); ++number) {
     // A byte-order mark, as some editors write at the start of a file.
     if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-    std::string problem = readLine(line, parse.edges);
-    if (!problem.empty()) parse.problems.push_back({number, std::move(problem)});
+    std::string problem = readLine(line, twoWay, edges);
+    if (!problem.empty()) problems.push_back({number, std::move(problem)});
   }
+  return problems;
+}
+
+EdgeListParse parseEdgeList(std::istream& in, bool twoWay) {
+  EdgeListParse parse;
+  parse.problems = readEdgeList(in, twoWay, parse.edges);
   return parse;
+}
+
+bool looksBinary(std::string_view start) {
+  // The first four bytes of a binary sector file's header.
+  return start.starts_with("\x12\x34\xDE\xAD") || start.find('\0') != std::string_view::npos;
 }
 
 }  // namespace bubblefinder::tools

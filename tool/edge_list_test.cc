@@ -55,13 +55,27 @@ TEST(EdgeListTest, RecordsLeaveOutSectorsBeyondTheirCount) {
   EXPECT_EQ(result.edges.hostRecords(8).size(), 8u * 108u);
 }
 
-TEST(EdgeListTest, SixTargetsFitAndASeventhIsReported) {
-  const EdgeListParse result = parse("5 1\n5 2\n5 3\n5 4\n5 6\n5 7\n5 7\n5 8\n");
-  ASSERT_EQ(result.problems.size(), 1u);
-  EXPECT_EQ(result.problems[0].line, 8u);
-  EXPECT_EQ(result.problems[0].problem,
-            "sector 5 would get a 7th outgoing warp (to 8); a sector has at most 6");
-  EXPECT_EQ(libraryTargets(result.edges, 8, 5), (std::vector<uint16_t>{1, 2, 3, 4, 6, 7}));
+TEST(EdgeListTest, SixTargetsAreKeptAndTheRestCountedOncePerSector) {
+  const EdgeListParse result = parse(
+      "5 1\n5 2\n5 3\n5 4\n5 6\n5 7\n5 7\n5 8\n5 9\n5 8\n3 1\n3 2\n3 4\n3 5\n3 6\n"
+      "3 7\n3 8\n");
+  EXPECT_TRUE(result.problems.empty());
+  EXPECT_EQ(libraryTargets(result.edges, 9, 5), (std::vector<uint16_t>{1, 2, 3, 4, 6, 7}));
+  // 5 was given 8 distinct targets (8 twice), 3 was given 7.
+  EXPECT_EQ(result.edges.crowdedSectors(), (std::vector<SectorCount>{{3, 7}, {5, 8}}));
+  EXPECT_EQ(result.edges.extraWarps(), 3u);
+}
+
+TEST(EdgeListTest, NetworkxLinesAndTwoWayLists) {
+  std::istringstream in("1 2 {}\n2 3 {'weight': 3, 'name': 'a b'}\n");
+  EdgeList edges;
+  EXPECT_TRUE(readEdgeList(in, true, edges).empty());
+  EXPECT_EQ(edges.warpCount(), 4u);
+  EXPECT_TRUE(edges.anyWarpBack());
+  EXPECT_EQ(libraryTargets(edges, 3, 2), (std::vector<uint16_t>{1, 3}));
+  // One way only, no warp has its twin.
+  EXPECT_FALSE(parse("1 2\n2 3\n3 1\n").edges.anyWarpBack());
+  EXPECT_TRUE(parse("1 2\n2 3\n2 1\n").edges.anyWarpBack());
 }
 
 TEST(EdgeListTest, EveryBadLineIsReportedWithItsNumber) {

@@ -55,6 +55,9 @@ std::string origin(char letter, const FailedRun& run) {
       return *entry + ", which this tool added for the largest sector of the edge list";
     }
   }
+  if (letter == 'x' && entry && *entry == run.addedMaxSectors) {
+    return *entry + ", which this tool added for the sectors of the edge list";
+  }
   if (entry) return "given as " + *entry;
   return "the default";
 }

@@ -15,6 +15,7 @@ struct FailedRun {
   std::vector<std::string> switches;  // as passed to the library
   std::string addedSectorCount;       // the "-n" switch the tool added for an edge list, or empty
   SearchSettings settings;            // in force after the run
+  std::string addedMaxSectors;        // the "-x" switch it added for a small list, or empty
 };
 
 // The one line that explains the library's message, or empty when the

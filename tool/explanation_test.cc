@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 FailedRun runOf(std::vector<std::string> switches, SearchSettings settings,
                 std::string added = {}) {
-  return FailedRun{std::move(switches), std::move(added), settings};
+  return FailedRun{std::move(switches), std::move(added), settings, {}};
 }
 
 TEST(ExplanationTest, TheBubbleCheckNamesTheSettingsItComparedAndWhereTheyCameFrom) {

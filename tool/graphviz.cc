@@ -99,7 +99,8 @@ bool dotOnPath() {
 }
 
 std::string renderWithDot(std::string_view dotText, const std::string& format,
-                          const std::string& outputPath) {
+                          const std::string& outputPath,
+                          const std::vector<std::string>& arguments) {
   int ends[2];
   if (pipe(ends) != 0) return std::string("cannot start dot: ") + std::strerror(errno);
   Descriptor readEnd(ends[0]);
@@ -113,6 +114,8 @@ std::string renderWithDot(std::string_view dotText, const std::string& format,
   std::string program = "dot";
   std::string type = "-T" + format;
   std::vector<char*> argv = {program.data(), type.data()};
+  std::vector<std::string> further = arguments;
+  for (std::string& argument : further) argv.push_back(argument.data());
   std::string outputSwitch = "-o" + outputPath;
   if (!outputPath.empty()) argv.push_back(outputSwitch.data());
   argv.push_back(nullptr);
@@ -132,6 +135,9 @@ std::string renderWithDot(std::string_view dotText, const std::string& format,
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (outputPath.empty() && WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) {
+    return std::string(kDotReaderGone);
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     return "dot failed" + (WIFEXITED(status)

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bubblefinder::tools {
 
@@ -14,12 +15,18 @@ bool dotOnPath();
 // What the user is told when a picture is asked for and dot is missing.
 std::string missingDotMessage(const std::string& format);
 
-// Runs "dot -T<format>", found on PATH, on the text and lets it write the
-// picture to `outputPath`, or to standard output when the path is empty.
-// Returns an empty string on success, else what went wrong, in words for
-// the user (a missing dot program is said as such).
+// What renderWithDot() answers when dot, writing to standard output, was
+// ended because its reader went away.
+inline constexpr std::string_view kDotReaderGone = "dot's reader went away";
+
+// Runs "dot -T<format>", found on PATH, with the further arguments on the
+// text and lets it write the picture to `outputPath`, or to standard output
+// when the path is empty. Returns an empty string on success, else what went
+// wrong, in words for the user (a missing dot program is said as such), or
+// kDotReaderGone.
 std::string renderWithDot(std::string_view dotText, const std::string& format,
-                          const std::string& outputPath);
+                          const std::string& outputPath,
+                          const std::vector<std::string>& arguments = {});
 
 }  // namespace bubblefinder::tools
 

@@ -58,7 +58,8 @@ std::string lastError(const char* what) {
 bool dotOnPath() { return !findDot().empty(); }
 
 std::string renderWithDot(std::string_view dotText, const std::string& format,
-                          const std::string& outputPath) {
+                          const std::string& outputPath,
+                          const std::vector<std::string>& arguments) {
   const std::string dot = findDot();
   if (dot.empty()) return missingDotMessage(format);
 
@@ -69,6 +70,7 @@ std::string renderWithDot(std::string_view dotText, const std::string& format,
     return lastError("cannot start dot");
   }
   std::string commandLine = quotedArgument(dot) + " " + quotedArgument("-T" + format);
+  for (const std::string& argument : arguments) commandLine += " " + quotedArgument(argument);
   if (!outputPath.empty()) commandLine += " " + quotedArgument("-o" + outputPath);
 
   STARTUPINFOA startup{};

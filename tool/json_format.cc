@@ -60,6 +60,13 @@ std::string formatJson(const ResultView& view) {
     out += member("stoppedBy", view.outcome.stoppedBy == StopCause::kKey ? "key" : "maxBubbles");
     out += member("lastSeed", view.outcome.lastSeed);
   }
+  if (view.droppedWarps != 0) {
+    Json from = Json::array();
+    for (const SectorCount& sector : view.droppedFrom) {
+      from.push_back({{"sector", sector.sector}, {"warps", sector.warps}});
+    }
+    out += member("changedMap", {{"droppedWarps", view.droppedWarps}, {"droppedFrom", from}});
+  }
   out += member("seeds", view.outcome.seeds) + member("total", view.total) + "  \"bubbles\": [";
   for (size_t i = 0; i < view.bubbles.size(); ++i) {
     out += (i == 0 ? "\n    " : ",\n    ") + text(bubbleObject(view.bubbles[i]));

@@ -19,15 +19,40 @@ std::string withSeparators(uint64_t number) {
   return text;
 }
 
+namespace {
+
+// The -r that would have let a search that filled its list at `seed` go on
+// to its last seed, were bubbles found at the same rate: the list's size
+// scaled to every seed, rounded up to two significant digits.
+uint64_t neededMaxBubbles(uint32_t maxBubbles, uint32_t seed, uint32_t seeds) {
+  const uint64_t scaled =
+      (uint64_t{maxBubbles} * seeds + std::max(seed, 1u) - 1) / std::max(seed, 1u);
+  uint64_t unit = 1;
+  while (scaled / unit >= 100) unit *= 10;
+  return std::max<uint64_t>((scaled + unit - 1) / unit * unit, uint64_t{maxBubbles} + 1);
+}
+
+}  // namespace
+
 std::string ResultView::stopLine() const {
   if (outcome.complete()) return {};
   const std::string cause = outcome.stoppedBy == StopCause::kKey
                                 ? "the space bar was pressed"
                                 : "the list of found bubbles was full at " +
                                       withSeparators(settings.maxBubbles) +
-                                      " (raise -r to keep more)";
+                                      " (at that rate all seeds need about -r" +
+                                      std::to_string(neededMaxBubbles(
+                                          settings.maxBubbles, outcome.lastSeed, outcome.seeds)) +
+                                      ")";
   return "the search stopped at seed " + withSeparators(outcome.lastSeed) + " of " +
          withSeparators(outcome.seeds) + ": " + cause + "; the result is not complete";
+}
+
+std::string ResultView::changedMapLine() const {
+  if (droppedWarps == 0) return {};
+  return withSeparators(droppedWarps) + (droppedWarps == 1 ? " warp" : " warps") +
+         " beyond the sixth of their sector dropped from " + withSeparators(droppedFrom.size()) +
+         (droppedFrom.size() == 1 ? " sector" : " sectors");
 }
 
 Choice chooseBubbles(const std::vector<FoundBubble>& all, const ToolOptions& options) {

@@ -9,6 +9,7 @@
 
 #include "base/settings.h"
 #include "command_line.h"
+#include "edge_list.h"
 #include "found_bubbles.h"
 #include "run_watch.h"
 
@@ -21,6 +22,14 @@ struct ResultView {
   RunOutcome outcome;
   SearchSettings settings;            // in force after the run
   std::vector<std::string> switches;  // as passed to the library
+  // The map was changed on its way in (--drop-extra-warps): the warps
+  // dropped in all, and how many each sector lost.
+  size_t droppedWarps = 0;
+  std::vector<SectorCount> droppedFrom;
+
+  // "12 warps beyond the sixth of their sector dropped from 3 sectors", or
+  // empty when the map is the one given.
+  std::string changedMapLine() const;
 
   // How the search ended when it did not reach its last seed, else empty:
   // "the search stopped at seed 5,123 of 33,000: ...".

@@ -1,5 +1,8 @@
 #include "result_view.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace bubblefinder::tools {
@@ -53,7 +56,23 @@ TEST(ResultViewTest, TheStopLineNamesTheCauseAndTheSeed) {
   view.outcome.seeds = 33000;
   EXPECT_EQ(view.stopLine(),
             "the search stopped at seed 5,123 of 33,000: the list of found bubbles was full at "
-            "1,024 (raise -r to keep more); the result is not complete");
+            "1,024 (at that rate all seeds need about -r6600); the result is not complete");
+  // The estimate scales the list to every seed, rounded up to two digits,
+  // and is always more than the list held.
+  struct Case {
+    uint32_t maxBubbles, seed, seeds;
+    std::string estimate;
+  };
+  for (const Case& c : std::vector<Case>{{5, 1, 1000, "-r5000"},
+                                         {5, 236, 1000, "-r22"},
+                                         {1024, 999, 1000, "-r1100"},
+                                         {1, 1000, 1000, "-r2"}}) {
+    view.settings.maxBubbles = c.maxBubbles;
+    view.outcome.lastSeed = c.seed;
+    view.outcome.seeds = c.seeds;
+    EXPECT_NE(view.stopLine().find("about " + c.estimate + ")"), std::string::npos)
+        << view.stopLine();
+  }
 }
 
 TEST(ResultViewTest, SeparatorsGoBetweenGroupsOfThree) {

@@ -72,7 +72,10 @@ RunWatch::RunWatch(Console& console, const SearchSettings& settings, ProgressLin
 
 void RunWatch::write(std::string_view text) {
   if (text.empty()) return;
-  if (text == fullListMessage(settings_.maxBubbles)) outcome_.stoppedBy = StopCause::kMaxBubbles;
+  if (text == fullListMessage(settings_.maxBubbles)) {
+    outcome_.stoppedBy = StopCause::kMaxBubbles;
+    return;
+  }
   const bool backsOver = text.front() == '\b';
   if (!(backsOver && progress_.shown() && !outcome_.searched)) {
     progress_.clear();
@@ -106,6 +109,7 @@ std::unique_ptr<KeyWatch> RunWatch::watchKeys() {
 void RunWatch::seedReached(uint32_t seed, uint32_t seeds, size_t bubblesFound) {
   outcome_.lastSeed = seed;
   outcome_.seeds = seeds;
+  outcome_.bubblesFound = bubblesFound;
   if (!progress_.due()) return;
   progress_.show("searching: seed " + withSeparators(seed) + " of " + withSeparators(seeds) + ", " +
                  withSeparators(bubblesFound) +

@@ -26,13 +26,32 @@ struct RunOutcome {
 
   bool searched = false;
   StopCause stoppedBy = StopCause::kNone;
-  uint32_t lastSeed = 0;  // the last seed whose candidates were tried
-  uint32_t seeds = 0;     // the seeds of the map
-  Seconds loading{0};     // from the start to the search, the tool's own loading included
+  uint32_t lastSeed = 0;    // the last seed whose candidates were tried
+  uint32_t seeds = 0;       // the seeds of the map
+  size_t bubblesFound = 0;  // before the filter, when the last seed was reached
+  Seconds loading{0};       // from the start to the search, the tool's own loading included
   Seconds search{0};
   Seconds filter{0};  // the filter and the result text
 
   bool complete() const { return stoppedBy == StopCause::kNone; }
+};
+
+// The console of the library's run: its text (the progress counters, the
+// course display) reaches the stream only when shown, that is on a terminal
+// and without --quiet, and nowhere else, so that no log or pipe gets the
+// counters' backspaces; keys come from standard input either way.
+// REQUIRES: the stream outlives the console.
+class ToolConsole final : public Console {
+ public:
+  ToolConsole(std::FILE* stream, bool shown) : stream_(stream), shown_(shown) {}
+  void write(std::string_view text) override {
+    if (shown_) writeToConsole(stream_, text);
+  }
+  std::unique_ptr<KeyWatch> watchKeys() override { return watchStandardInput(); }
+
+ private:
+  std::FILE* stream_;
+  bool shown_;
 };
 
 // One line on a terminal, rewritten in place: the tool's progress. Writes
@@ -62,8 +81,10 @@ class ProgressLine {
   std::chrono::steady_clock::time_point shownAt_{};
 };
 
-// Passes everything on to the console it wraps, ends a line the library's
-// progress counters leave open, and keeps the run's outcome. The progress
+// Passes everything on to the console it wraps but the full-list message,
+// which the tool's own line replaces in its own spelling of the switch;
+// ends a line the library's progress counters leave open, and keeps the
+// run's outcome. The progress
 // line shows the phase; the library's counters and course display, which
 // back over their own last characters, write into the blanks at the end of
 // the loading line.

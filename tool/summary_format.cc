@@ -72,6 +72,9 @@ std::string formatSummary(const ResultView& view) {
   } else {
     out += "search:          not complete: " + view.stopLine() + "\n";
   }
+  if (const std::string changed = view.changedMapLine(); !changed.empty()) {
+    out += "map:             changed: " + changed + "\n";
+  }
   out += "time:            loading " + seconds(run.loading) + ", search " + seconds(run.search) +
          ", filter " + seconds(run.filter) + "\n";
   out += histogram("interior sectors:", interiors);

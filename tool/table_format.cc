@@ -25,7 +25,8 @@ std::string joined(const std::vector<uint16_t>& sectors, char separator) {
 }  // namespace
 
 std::string formatTable(const ResultView& view) {
-  const std::vector<std::string> headings = {"#", "interior", "entrances", "seed", "entered at"};
+  const std::vector<std::string> headings = {"#", "interior", "entrance count", "seed",
+                                             "entered at"};
   const size_t listColumn = headings.size() - 1;
   std::vector<std::vector<std::string>> rows;
   for (const FoundBubble& bubble : view.bubbles) {
