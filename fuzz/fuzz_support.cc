@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <set>
 
+#include "base/little_endian.h"
+#include "base/numbers.h"
 #include "bubblefinder/bubblefinder.h"
+#include "sectors/binary_sector_file.h"
 #include "sectors/sector_file_format.h"
 #include "testing/host_map.h"
 
@@ -129,17 +132,19 @@ size_t checkBubbleText(std::string_view text, size_t at, const SearchSettings& a
   return at;
 }
 
-// The check call: the defaults but for -m6, each given explicitly so that
-// nothing but the four mode flags carries over from an earlier call.
+// The check call: the defaults but for -m6 and a map of 50 sectors, each
+// given explicitly so that nothing but the four mode flags carries over from
+// an earlier call. The map is small, so that the check costs little beside
+// the fuzzed call.
 const std::vector<std::string>& checkCall() {
-  static const std::vector<std::string> entries = {"-m6", "-x50", "-n1000", "-e1", "-z2", "-r1024"};
+  static const std::vector<std::string> entries = {"-m6", "-x50", "-n50", "-e1", "-z2", "-r1024"};
   return entries;
 }
 
-// The path 11-10-1-2-3-4-5-6-7 of two-way warps on 1000 sectors.
+// The path 11-10-1-2-3-4-5-6-7 of two-way warps on 50 sectors.
 const testing::HostMap& checkHost() {
   static const testing::HostMap host = [] {
-    testing::HostMap map(1000);
+    testing::HostMap map(50);
     map.link(1, 10).path({1, 2, 3, 4, 5, 6, 7}).link(10, 11);
     return map;
   }();
@@ -221,9 +226,12 @@ bool namesStore(const std::vector<std::string>& entries, const std::string& path
 // Nothing in the sandbox but the files of the switches and the directory,
 // which stays an empty directory: no temporary file survives a call.
 void checkSandboxClean(std::string_view text) {
-  static const std::vector<std::string> kAllowed = {
-      "dir", std::string(kMissingFile), std::string(kPlotFile), std::string(kSectorFile),
-      std::string(kStoreFile)};
+  static const std::vector<std::string> kAllowed = {"dir",
+                                                    std::string(kMissingFile),
+                                                    std::string(kPlotFile),
+                                                    std::string(kSectorFile),
+                                                    std::string(kStoreFile),
+                                                    std::string(kStoreLink)};
   for (const std::string& name : Sandbox::get().listing()) {
     if (std::find(kAllowed.begin(), kAllowed.end(), name) == kAllowed.end()) {
       fail("a call left a file behind: " + name, text);
@@ -232,6 +240,10 @@ void checkSandboxClean(std::string_view text) {
   const std::string dir = Sandbox::get().directory();
   if (!std::filesystem::is_directory(dir) || !std::filesystem::is_empty(dir)) {
     fail("the directory named by a file switch changed", text);
+  }
+  const std::filesystem::path link = Sandbox::get().path(kStoreLink);
+  if (!std::filesystem::is_symlink(link) || std::filesystem::read_symlink(link) != kStoreFile) {
+    fail("the link to the binary sector file changed", text);
   }
 }
 
@@ -242,7 +254,10 @@ const Sandbox& Sandbox::get() {
   return sandbox;
 }
 
-Sandbox::Sandbox() { std::filesystem::create_directory(directory()); }
+Sandbox::Sandbox() {
+  std::filesystem::create_directory(directory());
+  std::filesystem::create_symlink(kStoreFile, path(kStoreLink));
+}
 
 std::string confineFileSwitch(std::string entry) {
   if (entry.size() <= 2 || (entry[0] != '-' && entry[0] != '/')) return entry;
@@ -265,10 +280,38 @@ std::string confineFileSwitch(std::string entry) {
     path = sandbox.directory();
   } else if (entry[2] == 'm') {
     path = sandbox.path(kMissingFile);
+  } else if (entry[2] == 'l') {
+    path = sandbox.path(kStoreLink);
   } else {
     path = sandbox.path(fileOf(entry[2]).value_or(*own));
   }
   return entry.substr(0, 2) + path;
+}
+
+static_assert(kMostSectors - 63 >= kMinFileSectors, "a folded count is one a file may have");
+
+uint16_t foldSectorCount(uint16_t count) {
+  if (count <= kMostSectors) return count;
+  return static_cast<uint16_t>(kMostSectors - count % 64);
+}
+
+std::string confineEntry(std::string entry) {
+  entry = confineFileSwitch(std::move(entry));
+  if (entry.size() < 2 || (entry[0] != '-' && entry[0] != '/') ||
+      (entry[1] != 'n' && entry[1] != 'N')) {
+    return entry;
+  }
+  const auto count = static_cast<uint16_t>(parseDecimalInteger(std::string_view(entry).substr(2)));
+  if (count <= kMostSectors) return entry;
+  return entry.substr(0, 2) + std::to_string(foldSectorCount(count));
+}
+
+std::string foldHeaderCount(std::string_view file) {
+  std::string folded(file);
+  if (folded.size() < kBinaryHeaderSize) return folded;
+  auto* count = reinterpret_cast<unsigned char*>(folded.data() + kBinarySectorCountOffset);
+  putLittleEndian16(count, foldSectorCount(getLittleEndian16(count)));
+  return folded;
 }
 
 void removeFile(const std::string& path) { std::remove(path.c_str()); }
@@ -366,7 +409,10 @@ std::string checkedCall(BubbleFinder& finder, const std::vector<std::string>& en
   const std::vector<std::string> none;
   checkOutcome(text, withoutSwitches ? none : entries, finder.settings());
   for (size_t i = 0; i < files.size(); ++i) {
-    const bool written = isResultText(text) && !withoutSwitches && namesStore(entries, files[i]);
+    // A "-b" naming the link rewrites the file it links to.
+    const bool named =
+        namesStore(entries, files[i]) || (i == 0 && namesStore(entries, sandbox.path(kStoreLink)));
+    const bool written = isResultText(text) && !withoutSwitches && named;
     checkStoreFile(files[i], before[i], written, text, finder.settings());
   }
   if (reliability::openDescriptors() != descriptors)

@@ -45,14 +45,40 @@ inline constexpr std::string_view kStoreFile = "store.bin";     // "-b"
 inline constexpr std::string_view kSectorFile = "sectors.bin";  // "-c"
 inline constexpr std::string_view kPlotFile = "plot.txt";       // "-w"
 inline constexpr std::string_view kMissingFile = "missing";     // never created
+// A symbolic link to the "-b" file, which a rewrite through it must keep.
+inline constexpr std::string_view kStoreLink = "store.link";
 
 // Replaces the value of a file switch ("-b", "-c", "-w" in either form and
 // case) by a name in the sandbox, chosen by the value's first character:
-// 'd' the sandbox's directory, 'm' a file that does not exist, 'b', 'c' or
-// 'w' the file of that switch (so that two switches can name one file), any
-// other the switch's own file. Other entries and empty values stay as they
-// are.
+// 'd' the sandbox's directory, 'm' a file that does not exist, 'l' the link
+// to the "-b" file, 'b', 'c' or 'w' the file of that switch (so that two
+// switches can name one file), any other the switch's own file. Other
+// entries and empty values stay as they are.
 std::string confineFileSwitch(std::string entry);
+
+// The most sectors of a fuzzed call's map. Every sector of the map costs
+// each call the same, whether the input gave it warps or not: an input that
+// named a map of 65,535 sectors (a "-n" switch or a file header) made every
+// run of it some fifty times slower than one of a few hundred, while an
+// input of at most 4,096 bytes describes no more than 163 sectors in host
+// records or 255 in a binary sector file. The largest maps are left to the
+// unit tests, and large searches to the search target.
+inline constexpr uint16_t kMostSectors = 256;
+
+// A number of sectors for a fuzzed map: `count` itself up to kMostSectors;
+// above it, one of the 64 numbers up to kMostSectors, by the count's low
+// bits, so that equal counts stay equal and a file of such a count still
+// holds the least number of sectors a file must have.
+uint16_t foldSectorCount(uint16_t count);
+
+// confineFileSwitch(), and a "-n" entry whose number (the low 16 bits of
+// its value, as the switch reader takes it) is above kMostSectors written
+// anew with foldSectorCount() of it.
+std::string confineEntry(std::string entry);
+
+// The bytes of a binary sector file with the count of its header, if it
+// has a whole one, folded by foldSectorCount().
+std::string foldHeaderCount(std::string_view file);
 
 using reliability::readFile;
 using reliability::writeFile;

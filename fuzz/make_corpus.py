@@ -59,16 +59,30 @@ SWITCHES = {
     "empty_entry": [b""],
     "duplicate": [b"-M8", b"/m8"],
     "every_flag": [b"-t", b"-a", b"-f", b"-g", b"-u"],
-    "numbers": [b"-n65535", b"-x65535", b"-m2", b"-e50", b"-r4000000000", b"-z1000"],
+    "numbers": [b"-n256", b"-x200", b"-m2", b"-e50", b"-r4000000000", b"-z1000"],
+    # The target folds the number of sectors to one of a small map.
+    "folded_count": [b"-n65535", b"-x150"],
     "wrapped_numbers": [b"-e300", b"-n65536"],
     "not_numbers": [b"-mabc", b"-z1.5e", b"-r-1"],
     "bubble_check": [b"-x20", b"-m15", b"-e10"],
     "files": [b"-bfile", b"-cfile", b"-wfile"],
     "missing_files": [b"-bmissing", b"-cmissing"],
     "shared_file": [b"-bfile", b"-cb", b"-u"],
+    "through_link": [b"-blink", b"-cl"],
     "directories": [b"-bdir", b"-wdir"],
     "empty_names": [b"-c", b"-w", b"-c"],
     "ignored": [b"-sanything", b"-o%d%s"],
+    # Every test of a value, and the forms of a decimal number.
+    "zero_maximum": [b"-x0"],
+    "zero_bubbles": [b"-r0"],
+    "zero_sectors": [b"-n0"],
+    "low_multiplier": [b"-z1.5"],
+    "multiplier_exponent": [b"-z 2.5e+1x"],
+    "multiplier_fraction": [b"-z.5"],
+    "multiplier_negative": [b"-z-3e-2"],
+    "multiplier_huge": [b"-z1e999"],
+    "multiplier_tiny": [b"-z0.0001e-999"],
+    "signed_integers": [b"-m+6", b"-e -2"],
 }
 
 PLOT_DATA = {
@@ -127,12 +141,61 @@ WHOLE_CALLS = {
     "header_mismatch": whole_call([b"-bfile", b"-cfile"], HOST_PATH, PATH_FILE,
                                   binary_file(200)),
     "self_warp": whole_call([b"-m2", b"-e3", b"-t"], {1: [1, 2, 3], 2: [1, 3], 3: [1, 2]}),
-    "raw_targets": whole_call([b"-n65535"], {1: [65536 + 2, -1, 0, 65535], 2: [1]}),
+    "raw_targets": whole_call([b"-n256"], {1: [65536 + 2, -1, 0, 256, 65536 + 256, 257], 2: [1]}),
     "rejected_value_stays": whole_call([b"-e0", b"%", b"-m2", b"%", b"-mabc", b"%", b"-t"],
                                        HOST_PATH),
     "header_count_stays": whole_call([b"-cfile", b"%", b"-m6"], HOST_PATH, None, PATH_FILE),
     "one_file_for_all": whole_call([b"-bb", b"-cb", b"-wb"], HOST_PATH, PATH_FILE),
+    "store_through_link": whole_call([b"-bl", b"-m6"], HOST_PATH, PATH_FILE),
+    "new_store_through_link": whole_call([b"-bl", b"-u"], HOST_PATH),
     "seven_warps": whole_call([b"-cfile"], {1: [2, 10]}, None, binary_file(100, {1: [3, 4, 5, 6, 7]})),
+}
+
+
+def search(flags, entrances, size, least, multiplier, bubbles, pieces):
+    """The search fuzzer's input: the settings bytes, then three bytes per
+    piece of the map (kind, length, where it hangs); see search_fuzzer.cc."""
+    data = bytes([flags, entrances, size, least, multiplier, bubbles])
+    for piece in pieces:
+        data += bytes(piece)
+    return data
+
+
+# Flags of the search fuzzer's first byte, and its kinds of pieces.
+T, A, F, G, LARGE, FEW, SPACE = 1, 2, 4, 8, 16, 32, 64
+CHAIN, RING, LADDER, GRID, TREE, HUB, STAR, UNEXPLORED_END = range(8)
+LONG, ONE_WAY_FIRST, NO_DATA_END, CROSS_LINK, SELF_WARP = 8, 16, 32, 64, 128
+LAST = 255  # hang the piece on the last sector made
+
+# A ring of 40 sectors with a chain of 20 on it, at whose end hangs a tree of
+# 1,000 junctions: growths along the chain come to the tree's root with
+# nothing else left to expand, and the tree is too large to complete.
+POCKET = [(RING, 39, 0), (CHAIN, 19, LAST), (LONG | TREE, 249, LAST)]
+
+SEARCHES = {
+    "small_e2": search(0, 2, 40, 3, 0, 0,
+                       [(RING, 30, 0), (CHAIN, 10, 128), (LADDER, 20, 200), (HUB, 8, 60)]),
+    "pocket_e2": search(LARGE, 2, 3, 100, 0, 0, POCKET),
+    "pocket_e3": search(LARGE, 3, 3, 2, 0, 0, POCKET),
+    "pocket_e5_one_way": search(LARGE | F, 5, 50, 0, 4, 0,
+                                POCKET + [(ONE_WAY_FIRST | CHAIN, 10, 30)]),
+    "pocket_explored_only": search(LARGE | A | T, 2, 3, 100, 0, 0,
+                                   POCKET + [(UNEXPLORED_END, 5, 200)]),
+    "town_e2": search(LARGE, 2, 1, 120, 0, 0,
+                      [(RING, 40, 0), (LONG | GRID, 150, 128), (LONG | LADDER, 30, 200),
+                       (CHAIN, 50, 220), (RING, 30, 240), (CROSS_LINK | RING, 20, 90)]),
+    "ladder_e2_preallocated": search(LARGE | G, 2, 1, 2, 0, 0,
+                                     [(RING, 40, 0), (LONG | LADDER, 150, 128), (TREE, 200, 200)]),
+    "star_e4_no_snapshots": search(LARGE, 4, 10, 1, 250, 0,
+                                   [(STAR, 200, 0), (LONG | STAR, 200, 100)]),
+    "self_warps_and_no_data": search(0, 3, 30, 2, 2, 0,
+                                     [(RING, 20, 0), (SELF_WARP | CHAIN, 5, 100),
+                                      (NO_DATA_END | CHAIN, 6, 50), (SELF_WARP | TREE, 12, LAST)]),
+    "entrances_0": search(0, 8, 30, 2, 0, 0, [(RING, 20, 0), (CHAIN, 10, 128)]),
+    "entrances_7_single_neighbour": search(T, 7, 60, 2, 0, 0,
+                                           [(GRID, 60, 0), (HUB, 20, 100)]),
+    "full_list": search(FEW, 2, 40, 3, 0, 5, [(RING, 30, 0), (CHAIN, 10, 128)]),
+    "space_waiting": search(SPACE, 2, 40, 3, 0, 0, [(RING, 30, 0)]),
 }
 
 
@@ -149,6 +212,7 @@ def main():
     write("binary_file", BINARY_FILES)
     write("plot_data", PLOT_DATA)
     write("whole_call", WHOLE_CALLS)
+    write("search", SEARCHES)
 
 
 if __name__ == "__main__":

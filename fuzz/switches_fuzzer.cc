@@ -1,7 +1,8 @@
 // Fuzzes the switch reader with any argv: the input's bytes, split at zero
 // bytes, are the entries from argv[1] on. File switches name the sandbox's
 // files, which hold small valid contents, so a call that gets through its
-// switches goes on to load, write and search.
+// switches goes on to load, write and search; a "-n" beyond the largest
+// fuzzed map is folded (confineEntry).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ std::vector<std::string> entriesOf(std::string_view input) {
   size_t start = 0;
   for (;;) {
     const size_t end = input.find('\0', start);
-    entries.push_back(confineFileSwitch(std::string(input.substr(start, end - start))));
+    entries.push_back(confineEntry(std::string(input.substr(start, end - start))));
     if (end == std::string_view::npos) return entries;
     start = end + 1;
   }

@@ -7,7 +7,11 @@
 //      targets) for sectors 1, 2, ...; the others have no warps;
 //   3. the "-b" file, 4. the "-c" file, 5. the "-w" file: each file exists
 //      with the section's bytes when its section is there, else not at all.
-// File switches name the sandbox's files (see confineFileSwitch).
+// File switches name the sandbox's files, and numbers of sectors beyond the
+// largest fuzzed map, in "-n" switches and file headers, are folded (see
+// confineEntry and foldHeaderCount). The finder starts as if an earlier call
+// had given "-n256": a map of the default 1000 sectors would hold more than
+// six times the sectors that host records can describe.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +48,7 @@ std::vector<std::string> entriesOf(std::string_view lines) {
     const size_t end = lines.find('\n');
     // An argv entry ends at its first zero byte.
     const std::string_view line = lines.substr(0, end);
-    entries.push_back(confineFileSwitch(std::string(line.substr(0, line.find('\0')))));
+    entries.push_back(confineEntry(std::string(line.substr(0, line.find('\0')))));
     if (end == std::string_view::npos) return entries;
     lines.remove_prefix(end + 1);
   }
@@ -53,7 +57,7 @@ std::vector<std::string> entriesOf(std::string_view lines) {
 void placeFile(std::string_view name, const std::optional<std::string_view>& contents) {
   const std::string path = Sandbox::get().path(name);
   if (contents) {
-    writeFile(path, *contents);
+    writeFile(path, name == kPlotFile ? std::string(*contents) : foldHeaderCount(*contents));
   } else {
     removeFile(path);
   }
@@ -72,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view calls = sections[0].value_or("");
   bubblefinder::reliability::SilentConsole console;
   bubblefinder::BubbleFinder finder(console);
+  finder.settings().totalSectors = kMostSectors;
   for (;;) {
     const size_t end = calls.find(kNextCall);
     const std::string_view switches = calls.substr(0, end);

@@ -29,6 +29,7 @@
 #include "found_bubbles.h"
 #include "gone_reader.h"
 #include "graphviz.h"
+#include "html_format.h"
 #include "interface/program_run.h"
 #include "json_format.h"
 #include "neighbourhood.h"
@@ -173,6 +174,8 @@ std::string showResult(const Result& result, const BubbleFinder& finder, ResultV
     case OutputFormat::kJson: return writeOutput(formatJson(view), options.outputPath);
     case OutputFormat::kCsv: return writeOutput(formatCsv(view), options.outputPath, true);
     case OutputFormat::kSummary: return writeOutput(formatSummary(view), options.outputPath);
+    case OutputFormat::kHtml:
+      return writeOutput(formatHtml(view, finder.map(), webPage()), options.outputPath);
     default: break;
   }
   if (view.bubbles.size() > kMostPictureBubbles) {
@@ -181,7 +184,7 @@ std::string showResult(const Result& result, const BubbleFinder& finder, ResultV
                              "viewers cannot open; choose some with --bubble N, --sector S or "
                              "--limit N (" +
                              std::to_string(kMostPictureBubbles) +
-                             " or fewer), or use --format json or csv for the whole result";
+                             " or fewer), or use --format html, which shows a whole map";
     if (options.format != OutputFormat::kDot) return many;
     if (!options.quiet) complain("warning: " + many);
   }
@@ -223,6 +226,10 @@ int run(int argc, char** argv) {
   }
   if (isPicture(options.format) && !dotOnPath()) {
     complain(missingDotMessage(formatName(options.format)));
+    return kFailure;
+  }
+  if (options.format == OutputFormat::kHtml && webPage().empty()) {
+    complain(missingPageMessage());
     return kFailure;
   }
   if (options.format == OutputFormat::kPng && options.outputPath.empty() && isatty(STDOUT_FILENO)) {

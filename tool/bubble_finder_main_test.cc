@@ -752,8 +752,8 @@ TEST_F(ProgramTest, ManyBubblesAreNotDrawnWithoutAChoice) {
       0);
   const std::string many =
       "760 bubbles make a picture that takes Graphviz long to draw and viewers cannot open; "
-      "choose some with --bubble N, --sector S or --limit N (200 or fewer), or use --format json "
-      "or csv for the whole result";
+      "choose some with --bubble N, --sector S or --limit N (200 or fewer), or use --format html, "
+      "which shows a whole map";
   const std::vector<std::string> search = {"-m3", "-x8", "-e2", "-r100000", "-c" + map.string()};
   auto with = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = search;

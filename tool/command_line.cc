@@ -10,7 +10,7 @@
 namespace bubblefinder::tools {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, OutputFormat>, 8> kFormats = {{
+constexpr std::array<std::pair<std::string_view, OutputFormat>, 9> kFormats = {{
     {"raw", OutputFormat::kRaw},
     {"table", OutputFormat::kTable},
     {"json", OutputFormat::kJson},
@@ -19,11 +19,12 @@ constexpr std::array<std::pair<std::string_view, OutputFormat>, 8> kFormats = {{
     {"dot", OutputFormat::kDot},
     {"svg", OutputFormat::kSvg},
     {"png", OutputFormat::kPng},
+    {"html", OutputFormat::kHtml},
 }};
 
 constexpr size_t kMaxThreads = 256;
 
-constexpr std::string_view kFormatList = "raw, table, json, csv, summary, dot, svg or png";
+constexpr std::string_view kFormatList = "raw, table, json, csv, summary, dot, svg, png or html";
 
 struct LongOption {
   std::string_view name;
@@ -343,7 +344,7 @@ unchanged: bubble-finder -m6 -e2 -cmap.bsf    (more: man bubble-finder)
                    -x from its sectors unless given)   --two-way  each both ways
   --drop-extra-warps  keep a sector's first six warps and drop the rest
   --format FORMAT  raw (the library's text, the default), table, json, csv,
-                   summary, dot, svg, png (svg and png through Graphviz's dot)
+                   summary, dot, svg, png (through Graphviz's dot), or html
   --output FILE    write to FILE instead of standard output (- for it)
   --bubble N  only the N-th bubble      --sector S  only the bubbles holding S
   --limit N   only the first N bubbles  (these three imply --format table)

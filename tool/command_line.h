@@ -12,7 +12,7 @@
 
 namespace bubblefinder::tools {
 
-enum class OutputFormat { kRaw, kTable, kJson, kCsv, kSummary, kDot, kSvg, kPng };
+enum class OutputFormat { kRaw, kTable, kJson, kCsv, kSummary, kDot, kSvg, kPng, kHtml };
 
 std::optional<OutputFormat> formatNamed(std::string_view name);
 std::string formatName(OutputFormat format);

@@ -50,9 +50,9 @@ TEST(CommandLineTest, MistakesInTheToolsOptionsAreNamed) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--frmat", "json"}, "unknown option --frmat"},
       {{"--format", "xml"},
-       "unknown format \"xml\" (raw, table, json, csv, summary, dot, svg or png)"},
+       "unknown format \"xml\" (raw, table, json, csv, summary, dot, svg, png or html)"},
       {{"--format=JSON"},
-       "unknown format \"JSON\" (raw, table, json, csv, summary, dot, svg or png)"},
+       "unknown format \"JSON\" (raw, table, json, csv, summary, dot, svg, png or html)"},
       {{"-m6", "--output"}, "option --output needs a value"},
       {{"--edges="}, "option --edges needs a file name"},
       {{"--help=yes"}, "option --help takes no value"},

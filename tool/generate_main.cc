@@ -1,4 +1,12 @@
 // bubble-finder-gen: writes a generated sector map as a binary sector file.
+#include <unistd.h>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -7,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "gone_reader.h"
 #include "map_generator.h"
 
 namespace {
@@ -21,15 +30,38 @@ constexpr const char* kUsage =
     "  --sectors N    number of sectors, 100 to 65535 (default 1000)\n"
     "  --seed S       seed of the map, 0 to 18446744073709551615 (default 1);\n"
     "                 the same kind, seed and size always give the same file\n"
-    "  --output FILE  the file to write (replaced if it exists)\n"
+    "  --output FILE  the file to write (replaced if it exists); - for standard\n"
+    "                 output, as bubble-finder --edges - reads standard input\n"
     "  --help         show this help\n"
-    "  --version      show the version\n";
+    "  --version      show the version\n"
+    "A long option may be shortened to a prefix that names it alone (--sec).\n";
 
 constexpr int kUsageError = 2;
 
 int usageError(const std::string& problem) {
   std::fprintf(stderr, "bubble-finder-gen: %s\nTry 'bubble-finder-gen --help'.\n", problem.c_str());
   return kUsageError;
+}
+
+constexpr std::array<std::string_view, 6> kOptions = {"--kind",   "--sectors", "--seed",
+                                                      "--output", "--help",    "--version"};
+
+// The option a name spells in full or as a prefix of it alone; empty, with
+// the problem, when it names none or several.
+std::string_view optionNamed(std::string_view name, std::string& problem) {
+  std::string_view found;
+  int matches = 0;
+  for (std::string_view option : kOptions) {
+    if (option == name) return option;
+    if (name.size() > 2 && name.starts_with("--") && option.starts_with(name)) {
+      found = option;
+      ++matches;
+    }
+  }
+  if (matches == 1) return found;
+  problem = matches == 0 ? "unknown argument '" + std::string(name) + "'"
+                         : "option '" + std::string(name) + "' is ambiguous";
+  return {};
 }
 
 std::optional<uint64_t> parseWhole(std::string_view text) {
@@ -53,14 +85,8 @@ int main(int argc, char** argv) {
   std::string output;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (argument == "--version") {
-      std::puts("bubble-finder-gen " BUBBLEFINDER_VERSION);
-      return 0;
-    }
+    if (argument == "-h") argument = "--help";
+    if (argument == "-V") argument = "--version";
     // Both "--name value" and "--name=value".
     std::string_view name = argument;
     std::optional<std::string_view> value;
@@ -68,8 +94,20 @@ int main(int argc, char** argv) {
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
     }
-    if (name != "--kind" && name != "--sectors" && name != "--seed" && name != "--output") {
-      return usageError("unknown argument '" + std::string(argument) + "'");
+    std::string problem;
+    name = optionNamed(name, problem);
+    if (name.empty()) {
+      return usageError(problem.starts_with("unknown")
+                            ? "unknown argument '" + std::string(argument) + "'"
+                            : problem);
+    }
+    if (name == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (name == "--version") {
+      std::puts("bubble-finder-gen " BUBBLEFINDER_VERSION);
+      return 0;
     }
     if (!value) {
       if (i + 1 >= argc) return usageError(std::string(name) + " needs a value");
@@ -106,9 +144,24 @@ int main(int argc, char** argv) {
   }
   if (output.empty()) return usageError("no output file given (--output FILE)");
 
+  // "-" is standard output, as it is for bubble-finder; a binary file is
+  // no text for a terminal.
+  const bool toStandardOutput = output == "-";
+  if (toStandardOutput && isatty(STDOUT_FILENO)) {
+    return usageError("not writing a binary sector file to a terminal; give --output FILE");
+  }
   const auto map = bubblefinder::tools::generateMap(options);
   errno = 0;
-  if (!bubblefinder::tools::writeBinarySectorFile(output, map)) {
+#if defined(_WIN32)
+  if (toStandardOutput) _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  const bool written = toStandardOutput ? bubblefinder::tools::writeBinarySectorFile(stdout, map) &&
+                                              std::fflush(stdout) == 0
+                                        : bubblefinder::tools::writeBinarySectorFile(output, map);
+  if (!written && toStandardOutput && bubblefinder::tools::readerGone(errno)) {
+    bubblefinder::tools::endForGoneReader();
+  }
+  if (!written) {
     const int error = errno;
     std::fprintf(stderr, "bubble-finder-gen: cannot write '%s'%s%s\n", output.c_str(),
                  error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");

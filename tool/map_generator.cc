@@ -637,7 +637,7 @@ std::vector<unsigned char> toHostRecords(const std::vector<GeneratedSector>& map
   return records;
 }
 
-bool writeBinarySectorFile(const std::string& path, const std::vector<GeneratedSector>& map) {
+bool writeBinarySectorFile(std::FILE* out, const std::vector<GeneratedSector>& map) {
   const auto n = static_cast<uint16_t>(map.size());
   SectorMap sectors;
   if (!sectors.resize(n)) return false;
@@ -648,10 +648,13 @@ bool writeBinarySectorFile(const std::string& path, const std::vector<GeneratedS
       if (!sectors.addWarp(s, map[i].warps[k])) return false;
     }
   }
-  FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
   SilentConsole console;
-  if (!bubblefinder::writeBinarySectorFile(sectors, file.get(), n, console).ok()) return false;
+  return bubblefinder::writeBinarySectorFile(sectors, out, n, console).ok();
+}
+
+bool writeBinarySectorFile(const std::string& path, const std::vector<GeneratedSector>& map) {
+  FileHandle file(std::fopen(path.c_str(), "wb"));
+  if (!file || !writeBinarySectorFile(file.get(), map)) return false;
   return std::fclose(file.release()) == 0;
 }
 

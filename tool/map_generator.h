@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ std::vector<unsigned char> toHostRecords(const std::vector<GeneratedSector>& map
 // cannot be written completely.
 // REQUIRES: map.size() is at most 65,535
 bool writeBinarySectorFile(const std::string& path, const std::vector<GeneratedSector>& map);
+// The same, to an open stream, which stays open.
+bool writeBinarySectorFile(std::FILE* out, const std::vector<GeneratedSector>& map);
 
 }  // namespace bubblefinder::tools
 

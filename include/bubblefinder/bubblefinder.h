@@ -32,9 +32,11 @@
  *   when standard output is a pipe or a socket, text goes out only while it
  *   has room (pieces of at most PIPE_BUF bytes, the host's own buffered
  *   output first) and the rest of it is dropped: a pipe nobody reads loses
- *   text but never holds a call up. Nothing is written to the console while
- *   a store's folder is locked (see -b below): the counters of reading and
- *   writing a store come out together once its new version is in place.
+ *   text but never holds a call up. On Windows a write into a full pipe
+ *   waits until the pipe is read, as the host's own writes do. On every
+ *   system, nothing is written to the console while a store's folder is
+ *   locked (see -b below): the counters of reading and writing a store come
+ *   out together once its new version is in place.
  *   The library installs no signal handler; a host that is stopped and
  *   resumed during a search gets its key check back.
  * - Files named by -b, -c and -w are read only when they are regular files

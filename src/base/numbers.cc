@@ -1,8 +1,10 @@
 #include "base/numbers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -89,12 +91,22 @@ double parseDecimalNumber(std::string_view text) {
       end = j;
     }
   }
-  // from_chars takes no leading sign and never depends on the locale.
   const std::string_view number = text.substr(start, end - start);
   double value = 0.0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                      std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
+#if defined(__cpp_lib_to_chars)
+  // from_chars takes no leading sign and never depends on the locale.
+  const bool outOfRange = std::from_chars(number.data(), number.data() + number.size(), value,
+                                          std::chars_format::general)
+                              .ec == std::errc::result_out_of_range;
+#else
+  // Emscripten's standard library reads no floating point with from_chars.
+  // strtod reads the checked digits alike in the "C" locale, the only one a
+  // WebAssembly module runs in.
+  errno = 0;
+  value = std::strtod(std::string(number).c_str(), nullptr);
+  const bool outOfRange = errno == ERANGE;
+#endif
+  if (outOfRange) {
     value = leadingPowerOfTen(whole, fraction, exponent) > 0
                 ? std::numeric_limits<double>::infinity()
                 : 0.0;

@@ -27,7 +27,9 @@ Bubble::Bubble(const Bubble& other)
              other.outsideEntry_) {}
 
 void Bubble::makeRoom(size_t sectorRoom, size_t entranceRoom) {
-  auto lists = std::make_unique_for_overwrite<uint16_t[]>(sectorRoom + entranceRoom);
+  // new[] leaves the numbers uninitialised, as make_unique_for_overwrite
+  // would, which Emscripten's standard library lacks.
+  std::unique_ptr<uint16_t[]> lists(new uint16_t[sectorRoom + entranceRoom]);
   std::copy(sectors().begin(), sectors().end(), lists.get());
   std::copy(entrances().begin(), entrances().end(), lists.get() + sectorRoom);
   lists_ = std::move(lists);
@@ -67,7 +69,8 @@ bool BubbleView::sameCountsAs(const BubbleView& other) const {
 }
 
 bool BubbleView::equals(const BubbleView& other) const {
-  return sameCountsAs(other) && std::ranges::equal(sectors_, other.sectors_);
+  return sameCountsAs(other) &&
+         std::equal(sectors_.begin(), sectors_.end(), other.sectors_.begin(), other.sectors_.end());
 }
 
 bool BubbleView::covers(const BubbleView& other) const {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -59,7 +60,8 @@ class Runs {
   // The first bubble of the run with at least `sectors` sectors, or end().
   uint32_t firstWithAtLeast(uint32_t run, size_t sectors) const {
     const auto at =
-        std::partition_point(sectorCount_.begin() + begin(run), sectorCount_.begin() + end(run),
+        std::partition_point(sectorCount_.begin() + static_cast<std::ptrdiff_t>(begin(run)),
+                             sectorCount_.begin() + static_cast<std::ptrdiff_t>(end(run)),
                              [sectors](uint32_t count) { return count < sectors; });
     return static_cast<uint32_t>(at - sectorCount_.begin());
   }
@@ -81,7 +83,7 @@ class Runs {
   static bool extends(const BubbleView& earlier, const BubbleView& later) {
     if (later.sectorCount() < earlier.sectorCount()) return false;
     return earlier.sectors().data() == later.sectors().data() ||
-           std::ranges::equal(earlier.sectors(), later.sectors().first(earlier.sectorCount()));
+           std::equal(earlier.sectors().begin(), earlier.sectors().end(), later.sectors().begin());
   }
 
   const BubbleList& items_;

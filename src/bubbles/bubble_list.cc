@@ -17,7 +17,8 @@ uint16_t* BubbleList::Store::take(size_t count) {
   if (blocks_.empty() || !fits(count)) {
     const size_t room =
         std::max(std::clamp(2 * room_, kFirstBlockNumbers, kLargestBlockNumbers), count);
-    blocks_.push_back(std::make_unique_for_overwrite<uint16_t[]>(room));
+    // Uninitialised, as make_unique_for_overwrite would leave them.
+    blocks_.push_back(std::unique_ptr<uint16_t[]>(new uint16_t[room]));
     room_ = room;
     used_ = 0;
   }
