@@ -362,6 +362,7 @@ int run(int argc, char** argv) {
   view.outcome = watch.outcome();
   view.settings = finder.settings();
   view.switches = switches;
+  view.threads = threads;
   if (options.dropExtraWarps) {
     view.droppedWarps = edges.extraWarps();
     for (const SectorCount& sector : edges.crowdedSectors()) {

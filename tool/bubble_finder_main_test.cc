@@ -5,6 +5,7 @@
 #else
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +49,7 @@ struct Outcome {
   int status = -1;
   std::string out;
   std::string err;
+  std::string outBytes;  // standard output exactly, line ends and all
 };
 
 std::string readFile(const fs::path& path) {
@@ -179,7 +182,8 @@ class ProgramTest : public ::testing::Test {
     WaitForSingleObject(child.get(), INFINITE);
     GetExitCodeProcess(child.get(), &status);
     outcome.status = static_cast<int>(status);
-    outcome.out = withNewlines(readFile(out));
+    outcome.outBytes = readFile(out);
+    outcome.out = withNewlines(outcome.outBytes);
     outcome.err = withNewlines(readFile(err));
     return outcome;
   }
@@ -220,6 +224,44 @@ class ProgramTest : public ::testing::Test {
     waitpid(child, &status, 0);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.out = readFile(out);
+    outcome.outBytes = outcome.out;
+    outcome.err = readFile(err);
+    return outcome;
+  }
+
+  // Runs the tool with standard output into a pipe whose reader has gone;
+  // its exit status as a shell reports it, and its standard error.
+  Outcome runIntoClosedPipe(std::vector<std::string> args, const std::string& program) {
+    Outcome outcome;
+    int ends[2];
+    if (pipe(ends) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return outcome;
+    }
+    close(ends[0]);
+    const fs::path err = dir_ / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    // The child starts with SIGPIPE as this process has it; a test runner
+    // may ignore it, which the tool must handle alike.
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot run " << program;
+      return outcome;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.err = readFile(err);
     return outcome;
   }
@@ -736,12 +778,13 @@ TEST_F(ProgramTest, TheSummaryHoldsCountsCoverageCompletenessAndTimes) {
   const Outcome summary = run({"-m6", "-e2", kSampleSwitch, "--format=summary"});
   ASSERT_EQ(summary.status, 0) << summary.err;
   const std::vector<std::string> lines = linesOf(summary.out);
-  ASSERT_GE(lines.size(), 6u);
+  ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(lines[0], "bubbles:         11 bubbles");
   EXPECT_EQ(lines[1], "sectors covered: 133 of 1,000 (13.3%)");
   EXPECT_EQ(lines[2], "search:          complete, all 1,000 seeds");
   EXPECT_TRUE(lines[3].starts_with("time:            loading ")) << lines[3];
-  EXPECT_EQ(lines[4], "interior sectors:");
+  EXPECT_TRUE(lines[4].starts_with("threads:         ")) << lines[4];
+  EXPECT_EQ(lines[5], "interior sectors:");
   EXPECT_TRUE(hasLine(summary.out, "entrances:"));
 }
 
@@ -771,6 +814,21 @@ TEST_F(ProgramTest, ManyBubblesAreNotDrawnWithoutAChoice) {
   const Outcome limited = with({"--format=svg", "--limit=200"});
   EXPECT_EQ(limited.status, 0) << limited.err;
   EXPECT_NE(limited.out.find("<svg"), std::string::npos);
+  // A PNG stays within what image viewers open: 8,000 pixels a side.
+  const fs::path png = dir_ / "many.png";
+  const Outcome drawn = with({"--format=png", "--limit=200", "--output", png.string()});
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  const std::string bytes = readFile(png);
+  ASSERT_GE(bytes.size(), 24u);
+  auto bigEndian = [&bytes](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  const uint32_t width = bigEndian(16);
+  const uint32_t height = bigEndian(20);
+  EXPECT_LE(std::max(width, height), 8000u) << width << " x " << height;
+  EXPECT_GE(std::max(width, height), 7000u) << "a large picture should be scaled, not shrunk";
 }
 
 TEST_F(ProgramTest, TheGeneratorShowsItsUsageAndVersion) {
@@ -916,6 +974,244 @@ TEST_F(ProgramTest, ExitStatusAndMessages) {
     EXPECT_TRUE(outcome.out.starts_with(c.out)) << outcome.out;
     EXPECT_EQ(outcome.err, c.err);
   }
+}
+
+// The slips a new user meets: each command line, its exit status and the
+// line that matters.
+TEST_F(ProgramTest, SlipsGetAHintInsteadOfABareErrorOrAWrongRun) {
+  const std::string sample = kSampleSwitch;
+  const std::string pocket = POCKET_EDGES;
+  const std::vector<LineCase> cases = {
+      // A number set apart from its switch, or missing.
+      {{"-m", "6", sample},
+       2,
+       true,
+       "bubble-finder: -m is followed by \"6\": write -m6, with no blank"},
+      {{"-e", "2", sample},
+       2,
+       true,
+       "bubble-finder: -e is followed by \"2\": write -e2, with no blank"},
+      {{sample, "-x", "10"},
+       2,
+       true,
+       "bubble-finder: -x is followed by \"10\": write -x10, with no blank"},
+      {{sample, "-r", "5"},
+       2,
+       true,
+       "bubble-finder: -r is followed by \"5\": write -r5, with no blank"},
+      {{sample, "-z", "3"},
+       2,
+       true,
+       "bubble-finder: -z is followed by \"3\": write -z3, with no blank"},
+      {{"-n", "500", sample},
+       2,
+       true,
+       "bubble-finder: -n is followed by \"500\": write -n500, with no blank"},
+      {{sample, "-x"},
+       2,
+       true,
+       "bubble-finder: -x has no value: write it right behind the switch, as in -x50, with no "
+       "blank"},
+      {{"--", sample, "-x"}, 1, true, "ERROR: Invalid maximum number of sectors: "},
+      // -o is no output file.
+      {{sample, "-oout.txt"},
+       2,
+       true,
+       "bubble-finder: -oout.txt: -o is a switch the library accepts and ignores, so it writes no "
+       "file; --output FILE writes the result (--output out.txt)"},
+      {{sample, "-o", "out.txt"},
+       2,
+       true,
+       "bubble-finder: -o: -o is a switch the library accepts and ignores, so it writes no file; "
+       "--output FILE writes the result (--output out.txt)"},
+      // No map at all.
+      {{"-m6"}, 2, true, kNoMap.substr(0, kNoMap.size() - 1)},
+      {{"-m6", "-u"}, 2, true, kNoMap.substr(0, kNoMap.size() - 1)},
+      // Choosing bubbles shows a table unless a format is given.
+      {{"-m6", "-e2", sample, "--sector", "215"}, 0, false, "1 of 11 bubbles holds sector 215"},
+      {{"-m6", "-e2", sample, "--limit=2"}, 0, false, "the first 2 of 11 bubbles"},
+      // Prefixes of long options, -q and -V.
+      {{"-m6", "-e2", sample, "--form=table", "--lim", "2"}, 0, false, "the first 2 of 11 bubbles"},
+      {{"-m6", sample, "--s=3"},
+       2,
+       true,
+       "bubble-finder: option --s is ambiguous: --sector --strict"},
+      {{"-V"}, 0, false, "bubble-finder " BUBBLEFINDER_VERSION_TEXT},
+      {{"-m6", "-e2", sample, "-q", "--format=table"}, 0, false, "11 bubbles"},
+      // The columns say what they hold.
+      {{"-m6", "-e2", sample, "--format=csv"},
+       0,
+       false,
+       "number,interior,entrance_sectors,seed,sectors\r"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_TRUE(hasLine(c.onError ? outcome.err : outcome.out, c.line))
+        << (c.onError ? outcome.err : outcome.out);
+  }
+}
+
+// Edge lists as real networks come: undirected, from networkx, with more
+// than six links at a sector, in several files, small.
+TEST_F(ProgramTest, RealEdgeListsJustWork) {
+  // A hub 1 with nine spokes, each spoke the seed of a pocket of two.
+  std::string hub;
+  for (int spoke = 2; spoke <= 10; ++spoke) {
+    const int a = 10 + 2 * spoke;
+    hub += "1 " + std::to_string(spoke) + " {}\n" + std::to_string(spoke) + " " +
+           std::to_string(a) + " {'weight': 1}\n" + std::to_string(a) + " " +
+           std::to_string(a + 1) + " {}\n";
+  }
+  writeFile(dir_ / "hub.edges", hub);
+  const std::string hubList = (dir_ / "hub.edges").string();
+  // The pocket list in two halves.
+  const std::vector<std::string> pocketLines = linesOf(readFile(POCKET_EDGES));
+  std::string first;
+  std::string second;
+  for (size_t i = 0; i < pocketLines.size(); ++i)
+    (i % 2 == 0 ? first : second) += pocketLines[i] + "\n";
+  writeFile(dir_ / "a.edges", first);
+  writeFile(dir_ / "b.edges", second);
+  const fs::path bsf = dir_ / "map.bsf";
+  ASSERT_EQ(run({"--sectors", "100", "--output", bsf}, {}, MAP_GENERATOR_PROGRAM).status, 0);
+
+  const std::vector<LineCase> cases = {
+      {{"--edges", hubList, "--two-way", "-m2"},
+       1,
+       true,
+       "bubble-finder: the edge list " + hubList +
+           " gives 1 sector more than the 6 outgoing warps a sector may have: sector 1 has 9; "
+           "--drop-extra-warps keeps the first six of each and drops the rest"},
+      {{"--edges", hubList, "--two-way", "--drop-extra-warps", "-m2"},
+       0,
+       true,
+       "bubble-finder: warning: dropped 3 warps beyond the sixth of their sector (sector 1 has "
+       "9); the bubbles are those of a changed map"},
+      {{"--edges", hubList, "--two-way", "--drop-extra-warps", "-m2", "--format=json"},
+       0,
+       false,
+       "  \"changedMap\": {\"droppedWarps\":3,\"droppedFrom\":[{\"sector\":1,\"warps\":3}]},"},
+      {{"--edges", hubList, "--two-way", "--drop-extra", "-m2", "--format=summary"},
+       0,
+       false,
+       "map:             changed: 3 warps beyond the sixth of their sector dropped from 1 sector"},
+      // One way only: the 31 sectors of the hub read as a tree of one-way warps.
+      {{"--edges", hubList, "--drop-extra-warps", "-m2"},
+       0,
+       true,
+       "bubble-finder: note: no warp of the edge list " + hubList +
+           " has a warp back; if each line is a two-way link, give --two-way"},
+      // Fewer than 50 sectors: -x follows the count.
+      {{"--edges", hubList, "--two-way", "--drop-extra-warps", "-m2"},
+       0,
+       true,
+       "bubble-finder: note: added -x31 for the 31 sectors of the edge list " + hubList +
+           " (the default -x50 is more); give -x to choose"},
+      // Two lists make one map.
+      {{"--edges", dir_ / "a.edges", "--edges", dir_ / "b.edges", "-m3", "-x6"},
+       0,
+       false,
+       " 4:5:5:13:14:16:15;"},
+      {{"--edges", "-", "--edges=-"},
+       2,
+       true,
+       "bubble-finder: --edges - is given twice; standard input is read once"},
+      // A binary sector file given as a list.
+      {{"--edges", bsf.string()},
+       1,
+       true,
+       "bubble-finder: " + bsf.string() +
+           " looks like a binary sector file, not an edge list; -c reads those: -c" + bsf.string()},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.args.size() > 3 ? c.args[2] + " " + c.args[3] : c.args.front());
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_TRUE(hasLine(c.onError ? outcome.err : outcome.out, c.line))
+        << (c.onError ? outcome.err : outcome.out);
+  }
+}
+
+TEST_F(ProgramTest, CsvLinesEndInOneCarriageReturnAndLineFeed) {
+  const Outcome csv = run({"-m6", "-e2", kSampleSwitch, "--format=csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_TRUE(csv.outBytes.starts_with("number,interior,entrance_sectors,seed,sectors\r\n1,"))
+      << csv.outBytes;
+  EXPECT_EQ(csv.outBytes.find("\r\r"), std::string::npos);
+  size_t lineFeeds = 0;
+  for (size_t at = csv.outBytes.find('\n'); at != std::string::npos;
+       at = csv.outBytes.find('\n', at + 1)) {
+    EXPECT_EQ(csv.outBytes[at - 1], '\r') << "at byte " << at;
+    ++lineFeeds;
+  }
+  EXPECT_EQ(lineFeeds, 12u);
+}
+
+TEST_F(ProgramTest, TheGeneratorWritesToStandardOutputForADash) {
+  const fs::path map = dir_ / "map.bsf";
+  ASSERT_EQ(run({"--sectors", "1000", "--output", map}, {}, MAP_GENERATOR_PROGRAM).status, 0);
+  const Outcome dash = run({"--sec", "1000", "--out", "-"}, {}, MAP_GENERATOR_PROGRAM);
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_TRUE(dash.outBytes == readFile(map)) << "standard output is not the file";
+  EXPECT_FALSE(fs::exists("-"));
+  const Outcome ambiguous = run({"--s", "1000", "--output", map}, {}, MAP_GENERATOR_PROGRAM);
+  EXPECT_EQ(ambiguous.status, 2);
+  EXPECT_EQ(ambiguous.err,
+            "bubble-finder-gen: option '--s' is ambiguous\nTry 'bubble-finder-gen --help'.\n");
+}
+
+TEST_F(ProgramTest, AReaderThatGoesAwayEndsTheToolAsItEndsUnixTools) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no SIGPIPE";
+#else
+  std::vector<std::vector<std::string> > formats = {{},
+                                                    {"--format=table"},
+                                                    {"--format=csv"},
+                                                    {"--format=json"},
+                                                    {"--format=dot"},
+                                                    {"--format=summary"}};
+  if (onPath("dot")) {
+    formats.push_back({"--format=svg"});
+    formats.push_back({"--format=png"});
+  }
+  for (const std::vector<std::string>& format : formats) {
+    std::vector<std::string> args = {"-m3", "-e2", kSampleSwitch};
+    args.insert(args.end(), format.begin(), format.end());
+    SCOPED_TRACE(format.empty() ? "raw" : format.front());
+    const Outcome gone = runIntoClosedPipe(args, BUBBLE_FINDER_PROGRAM);
+    EXPECT_EQ(gone.status, 128 + SIGPIPE);
+    EXPECT_EQ(gone.err, "");
+  }
+  const Outcome gen =
+      runIntoClosedPipe({"--sectors", "20000", "--output", "-"}, MAP_GENERATOR_PROGRAM);
+  EXPECT_EQ(gen.status, 128 + SIGPIPE);
+  EXPECT_EQ(gen.err, "");
+#endif
+}
+
+TEST_F(ProgramTest, TheDefaultThreadsAreTheCpusTheProcessMayUse) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the affinity is set here through Linux's sched_setaffinity";
+#else
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &saved)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const Outcome pinned = run({"-m6", kSampleSwitch, "--format=summary"});
+  const Outcome given = run({"-m6", kSampleSwitch, "--format=summary", "--threads=3"});
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_TRUE(hasLine(pinned.out, "threads:         1")) << pinned.out;
+  EXPECT_TRUE(hasLine(given.out, "threads:         3")) << given.out;
+#endif
 }
 
 }  // namespace

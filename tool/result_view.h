@@ -22,6 +22,7 @@ struct ResultView {
   RunOutcome outcome;
   SearchSettings settings;            // in force after the run
   std::vector<std::string> switches;  // as passed to the library
+  unsigned threads = 1;               // of the search
   // The map was changed on its way in (--drop-extra-warps): the warps
   // dropped in all, and how many each sector lost.
   size_t droppedWarps = 0;

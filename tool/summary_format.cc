@@ -77,6 +77,7 @@ std::string formatSummary(const ResultView& view) {
   }
   out += "time:            loading " + seconds(run.loading) + ", search " + seconds(run.search) +
          ", filter " + seconds(run.filter) + "\n";
+  out += "threads:         " + std::to_string(view.threads) + "\n";
   out += histogram("interior sectors:", interiors);
   out += histogram("entrances:", entrances);
   return out;
