@@ -544,9 +544,19 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-bool hasLine(const std::string& text, const std::string& line) {
-  const std::vector<std::string> lines = linesOf(text);
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
+// Whether the text holds the line. A CSV line's CR is not compared: the
+// Windows runs read standard output with its line ends as text; the bytes
+// are tested on their own.
+bool hasLine(const std::string& text, std::string line) {
+  auto withoutCr = [](std::string l) {
+    if (l.ends_with('\r')) l.pop_back();
+    return l;
+  };
+  line = withoutCr(line);
+  for (const std::string& l : linesOf(text)) {
+    if (withoutCr(l) == line) return true;
+  }
+  return false;
 }
 
 // A command line, its exit status and the one line of standard output or
@@ -771,7 +781,7 @@ TEST_F(ProgramTest, EveryFormatCombinesWithSector) {
   }
   const Outcome csv = run({"-m6", "-e2", kSampleSwitch, "--format=csv"});
   EXPECT_EQ(linesOf(csv.out).size(), 12u);
-  EXPECT_EQ(linesOf(csv.out).front(), "number,interior,entrance_sectors,seed,sectors\r");
+  EXPECT_EQ(linesOf(csv.outBytes).front(), "number,interior,entrance_sectors,seed,sectors\r");
 }
 
 TEST_F(ProgramTest, TheSummaryHoldsCountsCoverageCompletenessAndTimes) {
@@ -1110,7 +1120,8 @@ TEST_F(ProgramTest, RealEdgeListsJustWork) {
        "bubble-finder: note: added -x31 for the 31 sectors of the edge list " + hubList +
            " (the default -x50 is more); give -x to choose"},
       // Two lists make one map.
-      {{"--edges", dir_ / "a.edges", "--edges", dir_ / "b.edges", "-m3", "-x6"},
+      {{"--edges", (dir_ / "a.edges").string(), "--edges", (dir_ / "b.edges").string(), "-m3",
+        "-x6"},
        0,
        false,
        " 4:5:5:13:14:16:15;"},
