@@ -200,12 +200,21 @@ Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string
                              const Control& control) {
   const unsigned searchThreads =
       threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
-  if (searchThreads > 1) {
-    finder.setSearchRunner([searchThreads](const SectorMap& map, const SearchSettings& settings,
-                                           const BubbleLimits& limits, Console& searchConsole,
-                                           BubbleList& found) {
+  CallWatch watch(finder.console(), control, finder.settings());
+  finder.setSearchRunner([searchThreads, &watch](const SectorMap& map,
+                                                 const SearchSettings& settings,
+                                                 const BubbleLimits& limits, Console& searchConsole,
+                                                 BubbleList& found) {
+    if (searchThreads > 1) {
       searchInParallel(map, settings, limits, searchConsole, found, searchThreads);
-    });
+    } else {
+      BubbleSearch(map, settings, limits, searchConsole).searchBubbles(found);
+    }
+    // The caller's callback failed (a Ctrl-C in Python, say): its exception
+    // ends the call here, before the filter goes through what was found.
+    if (watch.thrown()) std::rethrow_exception(watch.thrown());
+  });
+  if (searchThreads > 1) {
     finder.setFilterRunner(
         [searchThreads](size_t count, const std::function<void(size_t, size_t)>& work) {
           runRangesInParallel(searchThreads, count, work);
@@ -213,7 +222,6 @@ Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string
   }
   std::vector<const char*> argv = {""};
   for (const std::string& entry : switches) argv.push_back(entry.c_str());
-  CallWatch watch(finder.console(), control, finder.settings());
   std::optional<Expected<Result>> outcome;
   try {
     const ConsoleSwap swap(finder, watch);
