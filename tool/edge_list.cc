@@ -131,7 +131,27 @@ std::vector<EdgeListProblem> readEdgeList(std::istream& in, bool twoWay, EdgeLis
 
 EdgeListParse parseEdgeList(std::istream& in, bool twoWay) {
   EdgeListParse parse;
-  parse.problems = readEdgeList(in, twoWay, parse.edges);
+  // The line of each sector's seventh target, found as the lines are read.
+  std::map<uint16_t, size_t> seventh;
+  std::string line;
+  for (size_t number = 1; std::getline(in, line); ++number) {
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    const size_t extra = parse.edges.extraWarps();
+    std::string problem = readLine(line, twoWay, parse.edges);
+    if (!problem.empty()) parse.problems.push_back({number, std::move(problem)});
+    if (parse.edges.extraWarps() == extra) continue;
+    for (const SectorCount& crowded : parse.edges.crowdedSectors())
+      seventh.emplace(crowded.sector, number);
+  }
+  for (const SectorCount& crowded : parse.edges.crowdedSectors()) {
+    parse.problems.push_back(
+        {seventh[crowded.sector], "sector " + std::to_string(crowded.sector) + " has " +
+                                      std::to_string(crowded.warps) +
+                                      " distinct outgoing warps; a sector has at most 6"});
+  }
+  std::stable_sort(
+      parse.problems.begin(), parse.problems.end(),
+      [](const EdgeListProblem& a, const EdgeListProblem& b) { return a.line < b.line; });
   return parse;
 }
 

@@ -86,6 +86,9 @@ struct EdgeListParse {
 // warp both ways. Every bad line is reported; the warps of the good lines
 // are kept either way.
 std::vector<EdgeListProblem> readEdgeList(std::istream& in, bool twoWay, EdgeList& edges);
+// Reads the list as readEdgeList() does, and a sector given more than six
+// distinct targets is a problem too, reported once at the line of its
+// seventh, with its count: for readers that refuse such a map outright.
 EdgeListParse parseEdgeList(std::istream& in, bool twoWay = false);
 
 // Whether text that begins with these bytes is a binary sector file rather

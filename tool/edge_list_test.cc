@@ -59,7 +59,17 @@ TEST(EdgeListTest, SixTargetsAreKeptAndTheRestCountedOncePerSector) {
   const EdgeListParse result = parse(
       "5 1\n5 2\n5 3\n5 4\n5 6\n5 7\n5 7\n5 8\n5 9\n5 8\n3 1\n3 2\n3 4\n3 5\n3 6\n"
       "3 7\n3 8\n");
-  EXPECT_TRUE(result.problems.empty());
+  // Each such sector is one problem, at the line of its seventh target.
+  ASSERT_EQ(result.problems.size(), 2u);
+  EXPECT_EQ(result.problems[0].line, 8u);
+  EXPECT_EQ(result.problems[0].problem,
+            "sector 5 has 8 distinct outgoing warps; a sector has at most 6");
+  EXPECT_EQ(result.problems[1].line, 17u);
+  EXPECT_EQ(result.problems[1].problem,
+            "sector 3 has 7 distinct outgoing warps; a sector has at most 6");
+  std::istringstream again("5 1\n5 2\n5 3\n5 4\n5 6\n5 7\n5 8\n");
+  EdgeList edges;
+  EXPECT_TRUE(readEdgeList(again, false, edges).empty()) << "the tool decides on its own";
   EXPECT_EQ(libraryTargets(result.edges, 9, 5), (std::vector<uint16_t>{1, 2, 3, 4, 6, 7}));
   // 5 was given 8 distinct targets (8 twice), 3 was given 7.
   EXPECT_EQ(result.edges.crowdedSectors(), (std::vector<SectorCount>{{3, 7}, {5, 8}}));
