@@ -1,6 +1,7 @@
 #include "sectors/binary_sector_file.h"
 
 #include <array>
+#include <vector>
 
 #include "base/messages.h"
 #include "base/numbers.h"
@@ -9,6 +10,18 @@ namespace bubblefinder {
 namespace {
 
 constexpr uint32_t kProgressEvery = 50;
+
+// How many records ahead the loader asks for the sectors a record warps
+// into: their incoming lists lie anywhere in the map, and the records
+// between hide the wait for them.
+constexpr uint32_t kPrefetchAhead = 32;
+
+void prefetchTargets(const SectorMap& map, const unsigned char* record, uint16_t totalSectors) {
+  for (size_t slot = 0; slot < kBinaryWarpSlots; ++slot) {
+    const uint16_t target = binaryWarpTarget(record, slot);
+    if (target != 0 && target <= totalSectors) map.prefetchInWarps(target);
+  }
+}
 
 }  // namespace
 
@@ -27,16 +40,21 @@ Status readBinarySectorFile(SectorMap& map, std::FILE* stream, uint16_t totalSec
   if (std::fseek(stream, static_cast<long>(kBinaryHeaderSize), SEEK_SET) != 0) {
     return Status::failure(FileError(kErrorReadingSectorFile));
   }
-  BinaryRecord record{};
-  for (uint32_t i = 0; i < totalSectors; ++i) {
-    const auto s = static_cast<uint16_t>(i + 1);
-    if (std::fread(record.data(), 1, record.size(), stream) != record.size()) {
-      return Status::failure(FileError(kErrorReadingSectorFile));
+  // The records in one read: a file is read at the speed of its bytes, not
+  // of one library call per record. The records after the last whole one
+  // are missing, which ends the run once those before it are loaded.
+  std::vector<unsigned char> records(kBinaryRecordSize * size_t{totalSectors});
+  const size_t whole = std::fread(records.data(), 1, records.size(), stream) / kBinaryRecordSize;
+  for (uint32_t i = 0; i < whole; ++i) {
+    const unsigned char* record = records.data() + kBinaryRecordSize * i;
+    if (i + kPrefetchAhead < whole) {
+      prefetchTargets(map, records.data() + kBinaryRecordSize * (i + kPrefetchAhead), totalSectors);
     }
+    const auto s = static_cast<uint16_t>(i + 1);
     if (s % kProgressEvery == 0) console.write(progressCounter(s));
     map.sector(s).explored = record[kBinaryExploredOffset];
     for (size_t slot = 0; slot < kBinaryWarpSlots; ++slot) {
-      const uint16_t target = binaryWarpTarget(record.data(), slot);
+      const uint16_t target = binaryWarpTarget(record, slot);
       if (target > totalSectors) {
         return Status::failure(BadSectorError(kExceedsSectorCount, totalSectors));
       }
@@ -44,6 +62,7 @@ Status readBinarySectorFile(SectorMap& map, std::FILE* stream, uint16_t totalSec
       if (!map.addWarp(s, target)) return Status::failure(FileError(kTooManyWarps));
     }
   }
+  if (whole < totalSectors) return Status::failure(FileError(kErrorReadingSectorFile));
   return Status();
 }
 

@@ -89,6 +89,16 @@ class SectorMap {
   // Whether `source` has a warp into sector s. REQUIRES: 1 <= s <= count()
   bool hasInWarp(uint16_t s, uint16_t source) const;
 
+  // Asks the processor to fetch what adding a warp into s touches, for a
+  // loader that knows its next warps ahead. Changes nothing.
+  // REQUIRES: 1 <= s <= count()
+  void prefetchInWarps(uint16_t s) const {
+    const SectorRecord& r = sector(s);
+    prefetch(&r);
+    // Where the entries lie until the sector has more than kInRoom of them.
+    prefetch(inStore_.data() + size_t{kInRoom} * (s - 1u));
+  }
+
   // Adds a warp from `from` to `to` as its two halves. A warp already held is
   // not added again. Returns false, changing nothing, when `from` already has
   // six other outgoing warps. Throws std::bad_alloc with nothing changed.
@@ -107,6 +117,11 @@ class SectorMap {
   static bool inRoomFull(uint32_t count) {
     const uint32_t rooms = count / kInRoom;
     return count % kInRoom == 0 && rooms != 0 && (rooms & (rooms - 1)) == 0;
+  }
+  static void prefetch([[maybe_unused]] const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address, 1);
+#endif
   }
   // Gives sector `to` room for one more incoming entry.
   void makeInRoom(SectorRecord& to);
