@@ -7,21 +7,30 @@
 # above. The public header (bubblefinder/) is below every layer. Tests are
 # left out: they sit above everything and may drive the whole run.
 #
-# Usage: cmake -DSOURCE_DIR=<folder holding the layer folders> -P CheckLayers.cmake
+# The same check runs over the tool's folders with layers of their own:
+# LAYERS gives each folder its rank ("common:0;formats:2"), and BELOW the
+# folders of another tree that lie below every one of them (the library's).
+#
+# Usage: cmake -DSOURCE_DIR=<folder holding the layer folders>
+#              [-DLAYERS=<folder:rank;...> -DBELOW=<folder;...>] -P CheckLayers.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
 get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
 
-set(rank_bubblefinder -1)
-set(rank_base 0)
-set(rank_platform 0)
-set(rank_sectors 1)
-set(rank_bubbles 2)
-set(rank_search 3)
-set(rank_entry 4)
-set(rank_interface 5)
-set(rank_fronts 6)
+if(NOT LAYERS)
+  set(LAYERS base:0 platform:0 sectors:1 bubbles:2 search:3 entry:4 interface:5 fronts:6)
+  set(BELOW bubblefinder)
+endif()
+foreach(layer IN LISTS LAYERS)
+  string(REPLACE ":" ";" layer "${layer}")
+  list(GET layer 0 folder)
+  list(GET layer 1 rank)
+  set(rank_${folder} ${rank})
+endforeach()
+foreach(folder IN LISTS BELOW)
+  set(rank_${folder} -1)
+endforeach()
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cc)
 set(faults "")
