@@ -16,6 +16,13 @@ struct SearchWork {
   uint64_t expansions = 0;  // sectors whose expansion began
   uint64_t snapshots = 0;   // snapshots taken, recorded or not
   uint64_t recorded = 0;    // bubbles put into the found list
+  // Growths of at least half the size limit in expansions, their
+  // expansions, and those of them after the growth's last snapshot (all of
+  // them for a growth without one): where a map's work goes when a few long
+  // growths record nothing for most of their length.
+  uint64_t longGrowths = 0;
+  uint64_t longGrowthExpansions = 0;
+  uint64_t longGrowthExpansionsAfterSnapshot = 0;
 };
 
 // Runs the plain search of the equivalence test (testing/plain_search.h)
