@@ -72,7 +72,7 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
 }
 
 void BubbleSearch::buildCoreWhenDue() {
-  if (!coreWanted_ || expansions_ < kCoreAfterExpansions * graph_.sectorCount()) return;
+  if (!coreWanted_ || longExpansions_ < kCoreAfterExpansions * graph_.sectorCount()) return;
   coreWanted_ = false;
   core_.emplace(graph_, sizeLimit_);
   if (!core_->decidesAny()) core_.reset();
@@ -513,19 +513,19 @@ bool BubbleSearch::growCandidate(size_t leaveAt, size_t stopAt, BubbleList& foun
   for (; position < list.count; ++position) {
     if (list.count >= list.leaveAt || (kCore && position >= stopAt)) {
       if (coreTaken) ++candidatesLeftAtCore_;
-      expansions_ += position;
+      spentOnGrowth(position);
       return true;
     }
     if constexpr (kFarSides) {
       if (position > lastUseful) {
         ++candidatesLeftAtFarSides_;
-        expansions_ += position;
+        spentOnGrowth(position);
         return true;
       }
     }
     const size_t before = list.count;
     if (!expandSector<kOneWayEntry>(list.places[position], list)) {
-      expansions_ += position;
+      spentOnGrowth(position);
       return true;
     }
     if constexpr (kCore) {
@@ -549,7 +549,7 @@ bool BubbleSearch::growCandidate(size_t leaveAt, size_t stopAt, BubbleList& foun
     }
     if constexpr (kFarSides) askFarSides(position);
   }
-  expansions_ += position;
+  spentOnGrowth(position);
   sectorCount_ = list.count;
   oneWayExits_ = list.oneWayExits;
   outsideEntry_ = list.outsideEntry;

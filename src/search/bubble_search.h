@@ -199,8 +199,14 @@ class BubbleSearch {
   // is in the core or must fail).
   template <bool kOneWayEntry, bool kFarSides, bool kCore>
   bool growCandidate(size_t leaveAt, size_t stopAt, BubbleList& found);
-  // Builds the core once growths have spent enough expansions for it to pay.
+  // Builds the core once long growths have spent enough expansions for it
+  // to pay.
   void buildCoreWhenDue();
+  // Counts a growth that ended at this position, if it ran at least half
+  // the size limit: the growths that the core may cut short.
+  void spentOnGrowth(size_t position) {
+    if (coreWanted_ && 2 * position >= sizeLimit_) longExpansions_ += position;
+  }
   // Takes the neighbours of the sector at this place into the candidate;
   // false: abandon it.
   template <bool kOneWayEntry>
@@ -287,13 +293,14 @@ class BubbleSearch {
   std::optional<FarSideGrowths> farSides_;
   BlockClasses classes_;
   // Built only with two or three entrances, a size limit of at least
-  // kFarSidesFrom on a map larger than it, and once the growths have spent
-  // kCoreAfterExpansions per sector: where growths stay short, it costs more
-  // than it spares.
+  // kFarSidesFrom on a map larger than it, and once growths of half the size
+  // limit or more have spent kCoreAfterExpansions per sector: where growths
+  // stay short, or other tests leave them early, it costs more than it
+  // spares.
   static constexpr uint64_t kCoreAfterExpansions = 8;
   bool coreWanted_ = false;
   std::optional<TwoWayCore> core_;
-  uint64_t expansions_ = 0;
+  uint64_t longExpansions_ = 0;
 
   uint64_t candidatesSeeded_ = 0;
   uint64_t candidatesLeftAtFarSides_ = 0;

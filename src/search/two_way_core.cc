@@ -251,7 +251,8 @@ TwoWayCore::TwoWayCore(const SearchGraph& graph, size_t sizeLimit, size_t mostVi
   DisjointPaths paths(graph, mostVisits);
 
   // Starts with the most two-way warps first; a few are tried, each outside
-  // the cores grown before, and the largest core is kept.
+  // the cores grown before, until a core holds half the sectors with three
+  // or more, and the largest core is kept.
   std::vector<uint32_t> starts;
   for (uint32_t v = 1; v <= n; ++v) {
     if (neighboursOf(graph, v).count >= 3) starts.push_back(v);
@@ -264,7 +265,7 @@ TwoWayCore::TwoWayCore(const SearchGraph& graph, size_t sizeLimit, size_t mostVi
   std::vector<uint8_t> triedCores(size_t{n} + 1, 0);
   size_t tried = 0;
   for (const uint32_t start : starts) {
-    if (tried == kStartsTried || 2 * size_ > n) break;
+    if (tried == kStartsTried || 2 * size_ > starts.size()) break;
     if (triedCores[start] != 0) continue;
     ++tried;
     size_t size = 0;
