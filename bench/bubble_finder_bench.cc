@@ -163,9 +163,13 @@ class SearchCase {
 
   BubbleList search() const {
     BubbleList found(settings_.maxBubbles);
-    BubbleSearch(map_, settings_, limits_, console_).searchBubbles(found);
+    BubbleSearch search(map_, settings_, limits_, console_);
+    search.searchBubbles(found);
+    growths_ = growthCounts(search);
     return found;
   }
+  // What the library's last search did with its candidates.
+  const GrowthCounts& growths() const { return growths_; }
   const BubbleList& found() {
     if (!found_) found_.emplace(search());
     return *found_;
@@ -194,6 +198,7 @@ class SearchCase {
   std::optional<BubbleList> found_;
   std::optional<BubbleList> filtered_;
   std::optional<SearchWork> work_;
+  mutable GrowthCounts growths_;
 };
 
 SearchCase& searchCase(const MapChoice& choice, uint32_t maxBubbles,
@@ -303,6 +308,9 @@ void searchPhase(benchmark::State& state, const MapChoice& choice, const Setting
   }
   c.keepFound(std::move(*last));
   reportWork(state, c);
+  state.counters["skipped"] = static_cast<double>(c.growths().skipped);
+  state.counters["left_early"] = static_cast<double>(c.growths().leftEarly);
+  state.counters["grown"] = static_cast<double>(c.growths().grown);
   finish(state, heap);
 }
 

@@ -40,6 +40,14 @@ struct WorkHooks {
 
 }  // namespace
 
+GrowthCounts growthCounts(const BubbleSearch& search) {
+  GrowthCounts counts;
+  counts.skipped = search.candidatesSkippedAtCore();
+  counts.leftEarly = search.candidatesLeftAtCore() + search.candidatesLeftAtFarSides();
+  counts.grown = search.candidatesSeeded() - counts.skipped;
+  return counts;
+}
+
 SearchWork countSearchWork(const SectorMap& map, const SearchSettings& settings) {
   WorkHooks hooks;
   hooks.longGrowth = std::max<size_t>(settings.sizeLimit() / 2, 1);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/settings.h"
+#include "search/bubble_search.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder::bench {
@@ -24,6 +25,16 @@ struct SearchWork {
   uint64_t longGrowthExpansions = 0;
   uint64_t longGrowthExpansionsAfterSnapshot = 0;
 };
+
+// What the library's search did with its candidates: those not grown at
+// all because the core showed they could record nothing, those left early
+// (at the core or at a far side), and those grown.
+struct GrowthCounts {
+  uint64_t skipped = 0;
+  uint64_t leftEarly = 0;
+  uint64_t grown = 0;
+};
+GrowthCounts growthCounts(const BubbleSearch& search);
 
 // Runs the plain search of the equivalence test (testing/plain_search.h)
 // over the map with the settings and counts its steps. Its `recorded`
