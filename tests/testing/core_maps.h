@@ -1,7 +1,8 @@
 // Maps with a well-knit centre, for the tests of the search's core: a grid
 // of junctions joined by two-way roads (some drawn out into chains of
 // sectors), pockets hung behind single sectors or pairs of them, a few
-// one-way warps and a few sectors without data.
+// one-way warps, a few warps of a sector to itself and a few sectors without
+// data.
 #ifndef BUBBLEFINDER_TESTING_CORE_MAPS_H_
 #define BUBBLEFINDER_TESTING_CORE_MAPS_H_
 
@@ -79,6 +80,12 @@ inline void gridWithPockets(SectorMap& map, const CoreMapShape& shape, std::mt19
     }
   }
   for (uint32_t s = last + 1; s <= n; ++s) (void)map.addWarp(sector(1 + pick(last)), sector(s));
+  // A few sectors have a warp to themselves, which makes a seed its own
+  // neighbour.
+  for (uint32_t k = 0; k < shape.oneWayWarps; ++k) {
+    const auto s = sector(1 + pick(last));
+    if (map.sector(s).outCount() < kMaxOutWarps) (void)map.addWarp(s, s);
+  }
   for (uint32_t k = 0; k < shape.oneWayWarps; ++k) {
     const uint32_t a = 1 + pick(last);
     const uint32_t b = 1 + pick(last);
