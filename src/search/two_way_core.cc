@@ -18,7 +18,7 @@ struct Neighbours {
   std::span<const uint16_t> all() const { return std::span(places).first(count); }
 };
 
-Neighbours neighboursOf(const SearchGraph& graph, uint32_t v) {
+Neighbours neighboursIn(const SearchGraph& graph, uint32_t v) {
   Neighbours n;
   const SearchGraph::Record& record = graph.record(Place{static_cast<uint16_t>(v)});
   for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
@@ -31,19 +31,28 @@ Neighbours neighboursOf(const SearchGraph& graph, uint32_t v) {
   return n;
 }
 
+// The two-way neighbours of every place, worked out once.
+using Adjacency = std::vector<Neighbours>;
+
+Adjacency adjacencyOf(const SearchGraph& graph) {
+  Adjacency adjacency(size_t{graph.sectorCount()} + 1);
+  for (uint32_t v = 1; v <= graph.sectorCount(); ++v) adjacency[v] = neighboursIn(graph, v);
+  return adjacency;
+}
+
 // Paths of two-way warps from one sector that share nothing but their start,
 // found by rounds of augmenting paths over the graph in which every sector
 // is split into a way in and a way out, joined by room for one path. Owns
 // its scratch, sized for the graph, and reuses it from one count to the next.
 class DisjointPaths {
  public:
-  DisjointPaths(const SearchGraph& graph, size_t mostVisits)
-      : graph_(graph),
+  DisjointPaths(const Adjacency& adjacency, size_t mostVisits)
+      : adjacency_(adjacency),
         mostVisits_(mostVisits),
-        next_(size_t{graph.sectorCount()} + 1, 0),
-        previous_(size_t{graph.sectorCount()} + 1, 0),
-        seen_(2 * (size_t{graph.sectorCount()} + 1), 0),
-        parent_(2 * (size_t{graph.sectorCount()} + 1), 0) {}
+        next_(adjacency.size(), 0),
+        previous_(adjacency.size(), 0),
+        seen_(2 * adjacency.size(), 0),
+        parent_(2 * adjacency.size(), 0) {}
 
   // The number of paths, up to `wanted`, from `source` to sectors marked in
   // `inCore` (each ending one path, and none passed through) or, when
@@ -106,7 +115,7 @@ class DisjointPaths {
         continue;
       }
       if (v != source_ && previous_[v] != 0) reach(in(v), node);
-      for (const uint16_t w : neighboursOf(graph_, v).all()) {
+      for (const uint16_t w : adjacency_[v].all()) {
         if (w == source_ || carries(v, w)) continue;
         reach(in(w), node);
       }
@@ -162,7 +171,7 @@ class DisjointPaths {
     }
   }
 
-  const SearchGraph& graph_;
+  const Adjacency& adjacency_;
   const size_t mostVisits_;
   uint32_t source_ = 0;
   uint32_t pairTarget_ = 0;
@@ -183,12 +192,12 @@ class DisjointPaths {
 };
 
 // The core grown from one start, or an empty one.
-std::vector<uint8_t> coreFrom(const SearchGraph& graph, uint32_t start, DisjointPaths& paths,
+std::vector<uint8_t> coreFrom(const Adjacency& adjacency, uint32_t start, DisjointPaths& paths,
                               size_t& size) {
-  const uint32_t n = graph.sectorCount();
+  const auto n = static_cast<uint32_t>(adjacency.size() - 1);
   std::vector<uint8_t> inCore(size_t{n} + 1, 0);
   size = 0;
-  const Neighbours around = neighboursOf(graph, start);
+  const Neighbours& around = adjacency[start];
   const std::vector<uint8_t> none;
   // Two neighbours of the start that two other sectors cannot part.
   bool started = false;
@@ -196,7 +205,7 @@ std::vector<uint8_t> coreFrom(const SearchGraph& graph, uint32_t start, Disjoint
     for (size_t j = i + 1; j < around.count && !started; ++j) {
       const uint16_t a = around.places[i];
       const uint16_t b = around.places[j];
-      const Neighbours ofA = neighboursOf(graph, a);
+      const Neighbours& ofA = adjacency[a];
       const bool joined = std::find(ofA.all().begin(), ofA.all().end(), b) != ofA.all().end() ||
                           paths.count(a, none, b, 3) == 3;
       if (!joined) continue;
@@ -209,20 +218,43 @@ std::vector<uint8_t> coreFrom(const SearchGraph& graph, uint32_t start, Disjoint
 
   std::vector<uint32_t> queue;
   std::vector<uint8_t> queued(size_t{n} + 1, 0);
-  auto degree = [&graph](uint32_t v) { return neighboursOf(graph, v).count; };
+  auto degree = [&adjacency](uint32_t v) { return adjacency[v].count; };
+  // The end of the chain of sectors with two two-way warps that starts at
+  // `first`, next to v: the first sector that has another number of them or
+  // is in the core (v itself for a loop).
+  auto chainEnd = [&](uint32_t v, uint32_t first) {
+    uint32_t previous = v;
+    uint32_t at = first;
+    for (uint32_t steps = 0; steps < n && inCore[at] == 0 && degree(at) == 2; ++steps) {
+      const Neighbours& chain = adjacency[at];
+      const uint32_t following = chain.places[0] == previous ? chain.places[1] : chain.places[0];
+      previous = at;
+      at = following;
+    }
+    return at;
+  };
+  // Whether chains from v, or its warps, reach three different sectors of
+  // the core: three paths that share nothing but v, found without a search
+  // (the chains of two neighbours are one only when they end at v).
+  auto chainsReachThree = [&](uint32_t v) {
+    std::array<uint32_t, SearchGraph::kSlots> ends{};
+    size_t found = 0;
+    for (const uint16_t first : adjacency[v].all()) {
+      const uint32_t end = chainEnd(v, first);
+      if (inCore[end] == 0 ||
+          std::find(ends.begin(), ends.begin() + found, end) != ends.begin() + found) {
+        continue;
+      }
+      ends[found++] = end;
+    }
+    return found >= 3;
+  };
   // Queues the sectors of three or more two-way warps next to v, or at the
   // far ends of the chains of sectors with two that start next to it: only
   // those can have three paths.
   auto queueAround = [&](uint32_t v) {
-    for (const uint16_t first : neighboursOf(graph, v).all()) {
-      uint32_t previous = v;
-      uint32_t at = first;
-      for (uint32_t steps = 0; steps < n && inCore[at] == 0 && degree(at) == 2; ++steps) {
-        const Neighbours chain = neighboursOf(graph, at);
-        const uint32_t following = chain.places[0] == previous ? chain.places[1] : chain.places[0];
-        previous = at;
-        at = following;
-      }
+    for (const uint16_t first : adjacency[v].all()) {
+      const uint32_t at = chainEnd(v, first);
       if (inCore[at] == 0 && queued[at] == 0 && degree(at) >= 3) {
         queued[at] = 1;
         queue.push_back(at);
@@ -235,7 +267,8 @@ std::vector<uint8_t> coreFrom(const SearchGraph& graph, uint32_t start, Disjoint
   for (size_t at = 0; at < queue.size(); ++at) {
     const uint32_t v = queue[at];
     queued[v] = 0;
-    if (inCore[v] != 0 || paths.count(static_cast<uint16_t>(v), inCore, 0, 3) < 3) continue;
+    if (inCore[v] != 0) continue;
+    if (!chainsReachThree(v) && paths.count(static_cast<uint16_t>(v), inCore, 0, 3) < 3) continue;
     inCore[v] = 1;
     ++size;
     queueAround(v);
@@ -248,17 +281,18 @@ std::vector<uint8_t> coreFrom(const SearchGraph& graph, uint32_t start, Disjoint
 TwoWayCore::TwoWayCore(const SearchGraph& graph, size_t sizeLimit, size_t mostVisits)
     : byPlace_(size_t{graph.sectorCount()} + 1, 0) {
   const uint32_t n = graph.sectorCount();
-  DisjointPaths paths(graph, mostVisits);
+  const Adjacency adjacency = adjacencyOf(graph);
+  DisjointPaths paths(adjacency, mostVisits);
 
   // Starts with the most two-way warps first; a few are tried, each outside
   // the cores grown before, until a core holds half the sectors with three
   // or more, and the largest core is kept.
   std::vector<uint32_t> starts;
   for (uint32_t v = 1; v <= n; ++v) {
-    if (neighboursOf(graph, v).count >= 3) starts.push_back(v);
+    if (adjacency[v].count >= 3) starts.push_back(v);
   }
-  std::stable_sort(starts.begin(), starts.end(), [&graph](uint32_t a, uint32_t b) {
-    return neighboursOf(graph, a).count > neighboursOf(graph, b).count;
+  std::stable_sort(starts.begin(), starts.end(), [&adjacency](uint32_t a, uint32_t b) {
+    return adjacency[a].count > adjacency[b].count;
   });
   constexpr size_t kStartsTried = 4;
   std::vector<uint8_t> inCore(size_t{n} + 1, 0);
@@ -269,7 +303,7 @@ TwoWayCore::TwoWayCore(const SearchGraph& graph, size_t sizeLimit, size_t mostVi
     if (triedCores[start] != 0) continue;
     ++tried;
     size_t size = 0;
-    std::vector<uint8_t> core = coreFrom(graph, start, paths, size);
+    std::vector<uint8_t> core = coreFrom(adjacency, start, paths, size);
     for (uint32_t v = 1; v <= n; ++v) triedCores[v] |= core[v];
     if (size > size_) {
       size_ = size;
@@ -301,7 +335,7 @@ TwoWayCore::TwoWayCore(const SearchGraph& graph, size_t sizeLimit, size_t mostVi
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const uint32_t v = frame.v;
-    const Neighbours around = neighboursOf(graph, v);
+    const Neighbours& around = adjacency[v];
     if (frame.next < around.count) {
       const uint32_t w = around.places[frame.next++];
       if (order[w] == 0) {
@@ -341,7 +375,7 @@ TwoWayCore::TwoWayCore(const SearchGraph& graph, size_t sizeLimit, size_t mostVi
     std::array<uint32_t, 2> touched{};
     size_t touchedCount = 0;
     for (size_t at = 0; at < queue.size(); ++at) {
-      for (const uint16_t w : neighboursOf(graph, queue[at]).all()) {
+      for (const uint16_t w : adjacency[queue[at]].all()) {
         if (inCore[w] != 0) {
           if (touchedCount < 2 && std::find(touched.begin(), touched.begin() + touchedCount, w) ==
                                       touched.begin() + touchedCount) {
@@ -397,7 +431,7 @@ TwoWayCore::TwoWayCore(const SearchGraph& graph, size_t sizeLimit, size_t mostVi
   // the children whose subtrees reach above it; the root's lie beyond the
   // one child whose subtree holds the rest of the core.
   for (const uint32_t v : component) {
-    const Neighbours around = neighboursOf(graph, v);
+    const Neighbours& around = adjacency[v];
     auto childHolding = [&](uint32_t w) {
       for (const uint16_t c : around.all()) {
         if (parent[c] == v && order[c] <= order[w] && order[w] < order[c] + below[c]) return c;
