@@ -112,14 +112,19 @@ bool BubbleSearch::searchSeed(uint16_t seedNumber, BubbleList& found) {
     if (!anyCandidateMayComplete(allBits, singleNeighbourMode)) return true;
   }
   planSeed(seedNumber);
-  if (singleNeighbourMode) {
-    for (uint32_t inside = 0; inside < warps; ++inside) {
-      if (!seedCandidate(allBits & ~(1u << inside), found)) return false;
+  return plan_.coreDecides ? seedCandidates<true>(allBits, found)
+                           : seedCandidates<false>(allBits, found);
+}
+
+template <bool kCoreDecides>
+bool BubbleSearch::seedCandidates(uint32_t allBits, BubbleList& found) {
+  if (settings_.singleNeighbourMode != 0) {
+    for (uint32_t inside = 1; inside <= allBits; inside <<= 1) {
+      if (!seedCandidate<kCoreDecides>(allBits & ~inside, found)) return false;
     }
   } else {
-    const uint32_t subsetLimit = 1u << warps;
-    for (uint32_t subsetMask = 1; subsetMask + 1 < subsetLimit; ++subsetMask) {
-      if (!seedCandidate(subsetMask, found)) return false;
+    for (uint32_t subsetMask = 1; subsetMask < allBits; ++subsetMask) {
+      if (!seedCandidate<kCoreDecides>(subsetMask, found)) return false;
     }
   }
   return true;
@@ -231,6 +236,13 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
     plan.failingWhenOutside[mask] = plan.failingWhenOutside[mask & (mask - 1)] |
                                     enters[static_cast<size_t>(std::countr_zero(mask))];
   }
+  // Where the core decides, an inside target in the core is as good as one
+  // that must fail (TwoWayCore).
+  if (plan.coreDecides) {
+    for (uint32_t mask = 0; mask < (1u << targets.size()); ++mask) {
+      if ((mask & plan.intoCore) == 0) plan.failingWhenOutside[mask] |= plan.targetsInCore;
+    }
+  }
 }
 
 void BubbleSearch::startGeneration() {
@@ -239,6 +251,7 @@ void BubbleSearch::startGeneration() {
   }
 }
 
+template <bool kCoreDecides>
 bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   if (blocks_ && classes_.neverCompletes(outsideBits, sizeLimit_)) return true;
   ++candidatesSeeded_;
@@ -252,15 +265,13 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   // With every two-way neighbour towards the core inside, nothing can be
   // recorded once a sector of the core is expanded (TwoWayCore): the seed's
   // own (unless it is its own inside target, and so expanded later), or an
-  // inside target's, which is then as good as one that must fail.
-  const bool coreDecides = plan.coreDecides && (outsideBits & plan.intoCore) == 0;
+  // inside target's, which the plan then counts as one that must fail.
+  const bool coreDecides = kCoreDecides && (trulyOutside & plan.intoCore) == 0;
   if (coreDecides && plan.seedInCore && (inside & plan.targetIsSeed) == 0) {
     ++candidatesSkippedAtCore_;
     return true;
   }
-  const uint32_t failing = roomForAll ? inside & (plan.failingWhenOutside[trulyOutside] |
-                                                  (coreDecides ? uint32_t{plan.targetsInCore} : 0u))
-                                      : 0;
+  const uint32_t failing = roomForAll ? inside & plan.failingWhenOutside[trulyOutside] : 0;
   // The position of the first failing inside target; with none, one past
   // them all, and not looked at.
   const size_t firstFailing = size_t{1} + targetsIn(inside & ((failing & (0u - failing)) - 1));
@@ -301,21 +312,24 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     // The padding marked place 0 as well.
     records[kNoPlace.index].stamp = member;
   }
-  if (coreDecides) {
-    const size_t stopAt = failing != 0 ? firstFailing : kNeverLeft;
-    if (farSides_) {
-      return oneWayEntryMode_ ? growCandidate<true, true, true>(leaveAt, stopAt, found)
-                              : growCandidate<false, true, true>(leaveAt, stopAt, found);
+  if constexpr (kCoreDecides) {
+    if (coreDecides) {
+      const size_t stopAt = failing != 0 ? firstFailing : kNeverLeft;
+      return growWith<CoreUse::decides>(leaveAt, stopAt, found);
     }
-    return oneWayEntryMode_ ? growCandidate<true, false, true>(leaveAt, stopAt, found)
-                            : growCandidate<false, false, true>(leaveAt, stopAt, found);
   }
+  if (coreWanted_) return growWith<CoreUse::waitedFor>(leaveAt, kNeverLeft, found);
+  return growWith<CoreUse::none>(leaveAt, kNeverLeft, found);
+}
+
+template <BubbleSearch::CoreUse kCore>
+bool BubbleSearch::growWith(size_t leaveAt, size_t stopAt, BubbleList& found) {
   if (farSides_) {
-    return oneWayEntryMode_ ? growCandidate<true, true, false>(leaveAt, kNeverLeft, found)
-                            : growCandidate<false, true, false>(leaveAt, kNeverLeft, found);
+    return oneWayEntryMode_ ? growCandidate<true, true, kCore>(leaveAt, stopAt, found)
+                            : growCandidate<false, true, kCore>(leaveAt, stopAt, found);
   }
-  return oneWayEntryMode_ ? growCandidate<true, false, false>(leaveAt, kNeverLeft, found)
-                          : growCandidate<false, false, false>(leaveAt, kNeverLeft, found);
+  return oneWayEntryMode_ ? growCandidate<true, false, kCore>(leaveAt, stopAt, found)
+                          : growCandidate<false, false, kCore>(leaveAt, stopAt, found);
 }
 
 // One pass over all slots of the record, used or not (unused ones hold place
@@ -479,7 +493,7 @@ std::vector<uint32_t> BubbleSearch::leaveLengths() const {
 
 // The growth keeps the candidate in a WorkList and hands it back to the
 // members only where a bubble may be recorded.
-template <bool kOneWayEntry, bool kFarSides, bool kCore>
+template <bool kOneWayEntry, bool kFarSides, BubbleSearch::CoreUse kCore>
 bool BubbleSearch::growCandidate(size_t leaveAt, size_t stopAt, BubbleList& found) {
   // A candidate that no inside neighbour could join has nothing to expand
   // and is never complete.
@@ -508,27 +522,25 @@ bool BubbleSearch::growCandidate(size_t leaveAt, size_t stopAt, BubbleList& foun
   }
   // Whether a sector of the core has been taken in, for the count of the
   // growths it leaves.
-  bool coreTaken = kCore && stopAt != kNeverLeft;
-  size_t position = 1;
-  for (; position < list.count; ++position) {
-    if (list.count >= list.leaveAt || (kCore && position >= stopAt)) {
+  constexpr bool kDecides = kCore == CoreUse::decides;
+  bool coreTaken = kDecides && stopAt != kNeverLeft;
+  for (size_t position = 1; position < list.count; ++position) {
+    if (list.count >= list.leaveAt || (kDecides && position >= stopAt)) {
       if (coreTaken) ++candidatesLeftAtCore_;
-      spentOnGrowth(position);
       return true;
     }
     if constexpr (kFarSides) {
       if (position > lastUseful) {
         ++candidatesLeftAtFarSides_;
-        spentOnGrowth(position);
         return true;
       }
     }
     const size_t before = list.count;
     if (!expandSector<kOneWayEntry>(list.places[position], list)) {
-      spentOnGrowth(position);
+      if constexpr (kCore == CoreUse::waitedFor) spentOnGrowth(list.count);
       return true;
     }
-    if constexpr (kCore) {
+    if constexpr (kDecides) {
       // A sector of the core that the expansion took in: the growth can
       // record nothing from its expansion on, as if it had to fail there.
       for (size_t k = before; k < list.count; ++k) {
@@ -549,7 +561,6 @@ bool BubbleSearch::growCandidate(size_t leaveAt, size_t stopAt, BubbleList& foun
     }
     if constexpr (kFarSides) askFarSides(position);
   }
-  spentOnGrowth(position);
   sectorCount_ = list.count;
   oneWayExits_ = list.oneWayExits;
   outsideEntry_ = list.outsideEntry;

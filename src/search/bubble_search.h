@@ -182,30 +182,45 @@ class BubbleSearch {
   BlockClasses blockClasses(uint16_t seedNumber) const;
   // Whether a candidate of the seed whose classes_ are set may complete.
   bool anyCandidateMayComplete(uint32_t allBits, bool singleNeighbourMode) const;
+  // What a growth has to do with the core: nothing (the search builds
+  // none), count its expansions towards building it (spentOnGrowth()), or
+  // be left before it expands a sector of the core, or from `stopAt` on,
+  // the position of a sector at the seeding that is in the core or must
+  // fail.
+  enum class CoreUse { none, waitedFor, decides };
   // Searches the candidates of one seed; false when the found list was full.
   bool searchSeed(uint16_t seedNumber, BubbleList& found);
   // Plans the candidates of the seed with this sector number.
   void planSeed(uint16_t seedNumber);
   // Seeds one candidate: the seed's warp targets whose bit is set in
   // `outsideBits` go outside, the others inside. False: stop the search.
+  // kCoreDecides: the core decides for the seed's candidates whose targets
+  // towards it are all inside (SeedPlan::coreDecides).
+  template <bool kCoreDecides>
   bool seedCandidate(uint32_t outsideBits, BubbleList& found);
+  // Seeds the candidates of the planned seed in their order, with allBits
+  // one bit for each of its targets; false: stop the search.
+  template <bool kCoreDecides>
+  bool seedCandidates(uint32_t allBits, BubbleList& found);
   // Grows the candidate, recording snapshots and the completed candidate;
   // it is left once its work list is `leaveAt` long. False only when the
   // found list was full. kOneWayEntry: oneWayEntryMode, a growth of its own
   // so that the other one does not test for it at every expansion; likewise
   // kFarSides, whether farSides_ is asked where the growth may be left;
-  // kCore, whether the growth is left before it expands a sector of the
-  // core (or from `stopAt` on, the position of a sector at the seeding that
-  // is in the core or must fail).
-  template <bool kOneWayEntry, bool kFarSides, bool kCore>
+  // kCore, what the growth has to do with the core (CoreUse).
+  template <bool kOneWayEntry, bool kFarSides, CoreUse kCore>
   bool growCandidate(size_t leaveAt, size_t stopAt, BubbleList& found);
-  // Builds the core once long growths have spent enough expansions for it
-  // to pay.
+  // growCandidate() in the form the search's settings and far sides ask for.
+  template <CoreUse kCore>
+  bool growWith(size_t leaveAt, size_t stopAt, BubbleList& found);
+  // Builds the core once long growths have spent enough for it to pay.
   void buildCoreWhenDue();
-  // Counts a growth that ended at this position, if it ran at least half
-  // the size limit: the growths that the core may cut short.
-  void spentOnGrowth(size_t position) {
-    if (coreWanted_ && 2 * position >= sizeLimit_) longExpansions_ += position;
+  // Counts a growth abandoned with a work list of this length, if that is
+  // at least half the size limit: the growths that the core may cut short
+  // run to the size limit. (Counting at the growth's other ends, which are
+  // taken far more often, costs 2 % of a road map's search.)
+  void spentOnGrowth(size_t length) {
+    if (2 * length >= sizeLimit_) longExpansions_ += length;
   }
   // Takes the neighbours of the sector at this place into the candidate;
   // false: abandon it.
@@ -293,10 +308,10 @@ class BubbleSearch {
   std::optional<FarSideGrowths> farSides_;
   BlockClasses classes_;
   // Built only with two or three entrances, a size limit of at least
-  // kFarSidesFrom on a map larger than it, and once growths of half the size
-  // limit or more have spent kCoreAfterExpansions per sector: where growths
-  // stay short, or other tests leave them early, it costs more than it
-  // spares.
+  // kFarSidesFrom on a map larger than it, and once growths abandoned with
+  // half the size limit or more have taken in kCoreAfterExpansions sectors
+  // per sector of the map: where growths stay short, or other tests leave
+  // them early, it costs more than it spares.
   static constexpr uint64_t kCoreAfterExpansions = 8;
   bool coreWanted_ = false;
   std::optional<TwoWayCore> core_;
