@@ -68,7 +68,18 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
     if (!farSides_->anyFarSide()) farSides_.reset();
   }
   coreWanted_ = (maxEntrances_ == 2 || maxEntrances_ == 3) && sizeLimit_ >= kFarSidesFrom &&
-                graph_.sectorCount() > sizeLimit_;
+                graph_.sectorCount() > sizeLimit_ && anyWarpNotTwoWay();
+}
+
+// On a map of two-way warps only, every far side qualifies for a walk, and
+// the walks leave the growths that the core would.
+bool BubbleSearch::anyWarpNotTwoWay() const {
+  for (uint32_t place = 1; place <= graph_.sectorCount(); ++place) {
+    if (!TwoWayBlocks::hasOnlyTwoWayWarps(graph_.record(Place{static_cast<uint16_t>(place)}))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void BubbleSearch::buildCoreWhenDue() {

@@ -213,6 +213,8 @@ class BubbleSearch {
   // growCandidate() in the form the search's settings and far sides ask for.
   template <CoreUse kCore>
   bool growWith(size_t leaveAt, size_t stopAt, BubbleList& found);
+  // Whether some sector of the map has a warp that is not two-way.
+  bool anyWarpNotTwoWay() const;
   // Builds the core once long growths have spent enough for it to pay.
   void buildCoreWhenDue();
   // Counts a growth abandoned with a work list of this length, if that is
@@ -308,7 +310,9 @@ class BubbleSearch {
   std::optional<FarSideGrowths> farSides_;
   BlockClasses classes_;
   // Built only with two or three entrances, a size limit of at least
-  // kFarSidesFrom on a map larger than it, and once growths abandoned with
+  // kFarSidesFrom on a map larger than it with some warp that is not
+  // two-way (else the far-side walks leave what it would), and once growths
+  // abandoned with
   // half the size limit or more have taken in kCoreAfterExpansions sectors
   // per sector of the map: where growths stay short, or other tests leave
   // them early, it costs more than it spares.
