@@ -44,13 +44,14 @@ constexpr uint32_t kUnlimited = 1000000;
 using tools::MapKind;
 
 // One generated map: its kind and size. Universes are named by their size,
-// road networks "roads-" and their size.
+// road networks "roads-" and towns "town-" and their size.
 struct MapChoice {
   MapKind kind;
   uint32_t sectors;
 
   std::string label() const {
-    return (kind == MapKind::roads ? "roads-" : "") + std::to_string(sectors);
+    const char* prefix = kind == MapKind::roads ? "roads-" : kind == MapKind::town ? "town-" : "";
+    return prefix + std::to_string(sectors);
   }
 };
 
@@ -64,11 +65,9 @@ struct Setting {
 };
 
 const std::vector<MapChoice>& allMaps() {
-  static const std::vector<MapChoice> maps = {{MapKind::universe, 1000},
-                                              {MapKind::universe, 10000},
-                                              {MapKind::universe, kLargest},
-                                              {MapKind::roads, 33000},
-                                              {MapKind::roads, kLargest}};
+  static const std::vector<MapChoice> maps = {
+      {MapKind::universe, 1000}, {MapKind::universe, 10000}, {MapKind::universe, kLargest},
+      {MapKind::roads, 33000},   {MapKind::roads, kLargest}, {MapKind::town, 33000}};
   return maps;
 }
 
@@ -88,7 +87,12 @@ const std::vector<Setting>& settingsFor(MapKind kind) {
       {"-e3 -x20000", {"-e3", "-x20000"}},
       {"-e50 -x1000 -m2", {"-e50", "-x1000", "-m2"}, 33000, 10000000},
   };
-  return kind == MapKind::roads ? roads : universe;
+  // Growths from beside the pockets that run to the size limit.
+  static const std::vector<Setting> town = {
+      {"-e3 -x20000", {"-e3", "-x20000"}},
+      {"-e2 -x20000", {"-e2", "-x20000"}},
+  };
+  return kind == MapKind::roads ? roads : kind == MapKind::town ? town : universe;
 }
 
 // The host's array for each generated map, made once.
@@ -159,9 +163,13 @@ class SearchCase {
 
   BubbleList search() const {
     BubbleList found(settings_.maxBubbles);
-    BubbleSearch(map_, settings_, limits_, console_).searchBubbles(found);
+    BubbleSearch search(map_, settings_, limits_, console_);
+    search.searchBubbles(found);
+    growths_ = growthCounts(search);
     return found;
   }
+  // What the library's last search did with its candidates.
+  const GrowthCounts& growths() const { return growths_; }
   const BubbleList& found() {
     if (!found_) found_.emplace(search());
     return *found_;
@@ -190,6 +198,7 @@ class SearchCase {
   std::optional<BubbleList> found_;
   std::optional<BubbleList> filtered_;
   std::optional<SearchWork> work_;
+  mutable GrowthCounts growths_;
 };
 
 SearchCase& searchCase(const MapChoice& choice, uint32_t maxBubbles,
@@ -254,6 +263,10 @@ void reportWork(benchmark::State& state, SearchCase& c) {
   state.counters["candidates"] = static_cast<double>(work.candidates);
   state.counters["expansions"] = static_cast<double>(work.expansions);
   state.counters["snapshots"] = static_cast<double>(work.snapshots);
+  state.counters["long_growths"] = static_cast<double>(work.longGrowths);
+  state.counters["long_expansions"] = static_cast<double>(work.longGrowthExpansions);
+  state.counters["long_after_snapshot"] =
+      static_cast<double>(work.longGrowthExpansionsAfterSnapshot);
   state.counters["found"] = static_cast<double>(c.found().size());
   if (work.recorded != c.found().size()) {
     state.SkipWithError("the work count disagrees with the search's found list");
@@ -295,6 +308,9 @@ void searchPhase(benchmark::State& state, const MapChoice& choice, const Setting
   }
   c.keepFound(std::move(*last));
   reportWork(state, c);
+  state.counters["skipped"] = static_cast<double>(c.growths().skipped);
+  state.counters["left_early"] = static_cast<double>(c.growths().leftEarly);
+  state.counters["grown"] = static_cast<double>(c.growths().grown);
   finish(state, heap);
 }
 

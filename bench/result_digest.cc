@@ -40,6 +40,8 @@ constexpr Expected kExpected[] = {
     {"roads-33000/-e50 -x1000 -m2", {125556613, 0xb085e74a79503b78ull}},
     {"roads-65535/-e1 -x20000", {12927, 0x7918147a00b41d9full}},
     {"roads-65535/-e3 -x20000", {254313, 0x2dc1a41a1d99b201ull}},
+    {"town-33000/-e3 -x20000", {143792, 0xbe252f3b1e4717b6ull}},
+    {"town-33000/-e2 -x20000", {33420, 0x7930bf685a440d66ull}},
     {"FilterFound/10000", {168634, 0xf6f28c10b2085d9aull}},
     {"FilterFound/100000", {408774, 0x54e6827891a06ed6ull}},
 };

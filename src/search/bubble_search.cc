@@ -67,6 +67,26 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
     farSides_.emplace(graph_, sizeLimit_, maxEntrances_);
     if (!farSides_->anyFarSide()) farSides_.reset();
   }
+  coreWanted_ = (maxEntrances_ == 2 || maxEntrances_ == 3) && sizeLimit_ >= kFarSidesFrom &&
+                graph_.sectorCount() > sizeLimit_ && anyWarpNotTwoWay();
+}
+
+// On a map of two-way warps only, every far side qualifies for a walk, and
+// the walks leave the growths that the core would.
+bool BubbleSearch::anyWarpNotTwoWay() const {
+  for (uint32_t place = 1; place <= graph_.sectorCount(); ++place) {
+    if (!TwoWayBlocks::hasOnlyTwoWayWarps(graph_.record(Place{static_cast<uint16_t>(place)}))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void BubbleSearch::buildCoreWhenDue() {
+  if (!coreWanted_ || longExpansions_ < kCoreAfterExpansions * graph_.sectorCount()) return;
+  coreWanted_ = false;
+  core_.emplace(graph_, sizeLimit_);
+  if (!core_->decidesAny()) core_.reset();
 }
 
 void BubbleSearch::searchBubbles(BubbleList& found) {
@@ -97,19 +117,25 @@ bool BubbleSearch::searchSeed(uint16_t seedNumber, BubbleList& found) {
   // A seed that gives no candidates needs no plan.
   if (warps < (singleNeighbourMode ? 1u : 2u)) return true;
   const uint32_t allBits = (1u << warps) - 1;
+  buildCoreWhenDue();
   if (blocks_) {
     classes_ = blockClasses(seedNumber);
     if (!anyCandidateMayComplete(allBits, singleNeighbourMode)) return true;
   }
   planSeed(seedNumber);
-  if (singleNeighbourMode) {
-    for (uint32_t inside = 0; inside < warps; ++inside) {
-      if (!seedCandidate(allBits & ~(1u << inside), found)) return false;
+  return plan_.coreDecides ? seedCandidates<true>(allBits, found)
+                           : seedCandidates<false>(allBits, found);
+}
+
+template <bool kCoreDecides>
+bool BubbleSearch::seedCandidates(uint32_t allBits, BubbleList& found) {
+  if (settings_.singleNeighbourMode != 0) {
+    for (uint32_t inside = 1; inside <= allBits; inside <<= 1) {
+      if (!seedCandidate<kCoreDecides>(allBits & ~inside, found)) return false;
     }
   } else {
-    const uint32_t subsetLimit = 1u << warps;
-    for (uint32_t subsetMask = 1; subsetMask + 1 < subsetLimit; ++subsetMask) {
-      if (!seedCandidate(subsetMask, found)) return false;
+    for (uint32_t subsetMask = 1; subsetMask < allBits; ++subsetMask) {
+      if (!seedCandidate<kCoreDecides>(subsetMask, found)) return false;
     }
   }
   return true;
@@ -200,10 +226,33 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
       plan.entered[j][enteredCount++] = entered;
     }
   }
+  plan.coreDecides = core_ && core_->decides(seed);
+  if (plan.coreDecides) {
+    plan.seedInCore = core_->inCore(seed);
+    plan.intoCore = 0;
+    plan.targetsInCore = 0;
+    const SearchGraph::Record& record = graph_.record(seed);
+    const uint32_t slots = core_->slotsIntoCore(seed);
+    for (size_t j = 0; j < targets.size(); ++j) {
+      if (core_->inCore(targets[j])) plan.targetsInCore |= static_cast<uint8_t>(1u << j);
+      for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
+        if (record.takenIn[k] == targets[j] && ((slots >> k) & 1u) != 0) {
+          plan.intoCore |= static_cast<uint8_t>(1u << j);
+        }
+      }
+    }
+  }
   plan.failingWhenOutside[0] = failingData;
   for (uint32_t mask = 1; mask < (1u << targets.size()); ++mask) {
     plan.failingWhenOutside[mask] = plan.failingWhenOutside[mask & (mask - 1)] |
                                     enters[static_cast<size_t>(std::countr_zero(mask))];
+  }
+  // Where the core decides, an inside target in the core is as good as one
+  // that must fail (TwoWayCore).
+  if (plan.coreDecides) {
+    for (uint32_t mask = 0; mask < (1u << targets.size()); ++mask) {
+      if ((mask & plan.intoCore) == 0) plan.failingWhenOutside[mask] |= plan.targetsInCore;
+    }
   }
 }
 
@@ -213,6 +262,7 @@ void BubbleSearch::startGeneration() {
   }
 }
 
+template <bool kCoreDecides>
 bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   if (blocks_ && classes_.neverCompletes(outsideBits, sizeLimit_)) return true;
   ++candidatesSeeded_;
@@ -223,13 +273,25 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   // Whether every inside target finds room; only then are failures marked
   // (without the marks the growth only takes longer).
   const bool roomForAll = size_t{1} + targetsIn(inside) <= sizeLimit_;
+  // With every two-way neighbour towards the core inside, nothing can be
+  // recorded once a sector of the core is expanded (TwoWayCore): the seed's
+  // own (unless it is its own inside target, and so expanded later), or an
+  // inside target's, which the plan then counts as one that must fail.
+  const bool coreDecides = kCoreDecides && (trulyOutside & plan.intoCore) == 0;
+  if (coreDecides && plan.seedInCore && (inside & plan.targetIsSeed) == 0) {
+    ++candidatesSkippedAtCore_;
+    return true;
+  }
   const uint32_t failing = roomForAll ? inside & plan.failingWhenOutside[trulyOutside] : 0;
   // The position of the first failing inside target; with none, one past
   // them all, and not looked at.
   const size_t firstFailing = size_t{1} + targetsIn(inside & ((failing & (0u - failing)) - 1));
   const size_t leaveAt = failing != 0 ? leaveAt_[firstFailing] : kNeverLeft;
   // Nothing to record before that inside target fails: no need to seed.
-  if (size_t{1} + targetsIn(inside) >= leaveAt) return true;
+  if (size_t{1} + targetsIn(inside) >= leaveAt) {
+    if (coreDecides && (inside & plan.targetsInCore) != 0) ++candidatesSkippedAtCore_;
+    return true;
+  }
   startGeneration();
   const uint16_t member = stampOf(kMember);
   stamp(kNoPlace) = member;
@@ -261,12 +323,24 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     // The padding marked place 0 as well.
     records[kNoPlace.index].stamp = member;
   }
-  if (farSides_) {
-    return oneWayEntryMode_ ? growCandidate<true, true>(leaveAt, found)
-                            : growCandidate<false, true>(leaveAt, found);
+  if constexpr (kCoreDecides) {
+    if (coreDecides) {
+      const size_t stopAt = failing != 0 ? firstFailing : kNeverLeft;
+      return growWith<CoreUse::decides>(leaveAt, stopAt, found);
+    }
   }
-  return oneWayEntryMode_ ? growCandidate<true, false>(leaveAt, found)
-                          : growCandidate<false, false>(leaveAt, found);
+  if (coreWanted_) return growWith<CoreUse::waitedFor>(leaveAt, kNeverLeft, found);
+  return growWith<CoreUse::none>(leaveAt, kNeverLeft, found);
+}
+
+template <BubbleSearch::CoreUse kCore>
+bool BubbleSearch::growWith(size_t leaveAt, size_t stopAt, BubbleList& found) {
+  if (farSides_) {
+    return oneWayEntryMode_ ? growCandidate<true, true, kCore>(leaveAt, stopAt, found)
+                            : growCandidate<false, true, kCore>(leaveAt, stopAt, found);
+  }
+  return oneWayEntryMode_ ? growCandidate<true, false, kCore>(leaveAt, stopAt, found)
+                          : growCandidate<false, false, kCore>(leaveAt, stopAt, found);
 }
 
 // One pass over all slots of the record, used or not (unused ones hold place
@@ -430,8 +504,8 @@ std::vector<uint32_t> BubbleSearch::leaveLengths() const {
 
 // The growth keeps the candidate in a WorkList and hands it back to the
 // members only where a bubble may be recorded.
-template <bool kOneWayEntry, bool kFarSides>
-bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
+template <bool kOneWayEntry, bool kFarSides, BubbleSearch::CoreUse kCore>
+bool BubbleSearch::growCandidate(size_t leaveAt, size_t stopAt, BubbleList& found) {
   // A candidate that no inside neighbour could join has nothing to expand
   // and is never complete.
   if (sectorCount_ < 2) return true;
@@ -457,15 +531,37 @@ bool BubbleSearch::growCandidate(size_t leaveAt, BubbleList& found) {
     }
     askFarSides(0);
   }
+  // Whether a sector of the core has been taken in, for the count of the
+  // growths it leaves.
+  constexpr bool kDecides = kCore == CoreUse::decides;
+  bool coreTaken = kDecides && stopAt != kNeverLeft;
   for (size_t position = 1; position < list.count; ++position) {
-    if (list.count >= list.leaveAt) return true;
+    if (list.count >= list.leaveAt || (kDecides && position >= stopAt)) {
+      if (coreTaken) ++candidatesLeftAtCore_;
+      return true;
+    }
     if constexpr (kFarSides) {
       if (position > lastUseful) {
         ++candidatesLeftAtFarSides_;
         return true;
       }
     }
-    if (!expandSector<kOneWayEntry>(list.places[position], list)) return true;
+    const size_t before = list.count;
+    if (!expandSector<kOneWayEntry>(list.places[position], list)) {
+      if constexpr (kCore == CoreUse::waitedFor) spentOnGrowth(list.count);
+      return true;
+    }
+    if constexpr (kDecides) {
+      // A sector of the core that the expansion took in: the growth can
+      // record nothing from its expansion on, as if it had to fail there.
+      for (size_t k = before; k < list.count; ++k) {
+        if (core_->inCore(list.places[k])) {
+          stopAt = std::min(stopAt, k);
+          list.failsAt(k);
+          coreTaken = true;
+        }
+      }
+    }
     // The snapshot test, with the unexpanded sectors and the seed as the
     // entrances.
     if (position >= snapshotFrom[list.count - position]) {

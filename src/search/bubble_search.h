@@ -20,6 +20,7 @@
 #include "search/search_graph.h"
 #include "search/stamps.h"
 #include "search/two_way_blocks.h"
+#include "search/two_way_core.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {
@@ -43,7 +44,10 @@ namespace bubblefinder {
 // than fit, can never complete, so it is not grown at all (TwoWayBlocks).
 // With snapshots and large size limits, a growth whose rest is a walk into
 // a far side that records nothing more is left where that walk says
-// (FarSideGrowths).
+// (FarSideGrowths). With two or three entrances and large size limits, a
+// candidate whose seed's two-way neighbours towards the map's core are all
+// inside can record nothing once it would expand a sector of the core, so it
+// is left there, or not grown when its seed is in the core (TwoWayCore).
 // REQUIRES: map, settings and console outlive the search, and the limits
 // outlive every bubble it finds; markOneWayWarps has run on the map.
 class BubbleSearch {
@@ -77,6 +81,13 @@ class BubbleSearch {
   // The candidates left early because the walk beyond a sector they came to
   // could record nothing more.
   uint64_t candidatesLeftAtFarSides() const { return candidatesLeftAtFarSides_; }
+  // The candidates not grown because their seed is in the core, and those
+  // left early because a sector of the core lay ahead (TwoWayCore).
+  uint64_t candidatesSkippedAtCore() const { return candidatesSkippedAtCore_; }
+  uint64_t candidatesLeftAtCore() const { return candidatesLeftAtCore_; }
+  // Whether the search built the core (only once growths had spent enough
+  // expansions for it to pay).
+  bool builtCore() const { return core_.has_value(); }
 
  private:
   static constexpr size_t kNeverLeft = SIZE_MAX;
@@ -98,6 +109,13 @@ class BubbleSearch {
     // are all marked at once, without a branch on how many there are. A
     // sector entered by several targets is listed for each.
     std::array<std::array<Place, kMaxOutWarps>, kMaxOutWarps> entered{};
+    // With the core: whether it decides for the seed's candidates, the
+    // targets that must then be inside (two-way neighbours towards the
+    // core), the targets in the core, and whether the seed is.
+    bool coreDecides = false;
+    uint8_t intoCore = 0;
+    uint8_t targetsInCore = 0;
+    bool seedInCore = false;
   };
 
   // The candidate's work list and stamps as the growth sees them. Held in
@@ -164,20 +182,48 @@ class BubbleSearch {
   BlockClasses blockClasses(uint16_t seedNumber) const;
   // Whether a candidate of the seed whose classes_ are set may complete.
   bool anyCandidateMayComplete(uint32_t allBits, bool singleNeighbourMode) const;
+  // What a growth has to do with the core: nothing (the search builds
+  // none), count its expansions towards building it (spentOnGrowth()), or
+  // be left before it expands a sector of the core, or from `stopAt` on,
+  // the position of a sector at the seeding that is in the core or must
+  // fail.
+  enum class CoreUse { none, waitedFor, decides };
   // Searches the candidates of one seed; false when the found list was full.
   bool searchSeed(uint16_t seedNumber, BubbleList& found);
   // Plans the candidates of the seed with this sector number.
   void planSeed(uint16_t seedNumber);
   // Seeds one candidate: the seed's warp targets whose bit is set in
   // `outsideBits` go outside, the others inside. False: stop the search.
+  // kCoreDecides: the core decides for the seed's candidates whose targets
+  // towards it are all inside (SeedPlan::coreDecides).
+  template <bool kCoreDecides>
   bool seedCandidate(uint32_t outsideBits, BubbleList& found);
+  // Seeds the candidates of the planned seed in their order, with allBits
+  // one bit for each of its targets; false: stop the search.
+  template <bool kCoreDecides>
+  bool seedCandidates(uint32_t allBits, BubbleList& found);
   // Grows the candidate, recording snapshots and the completed candidate;
   // it is left once its work list is `leaveAt` long. False only when the
   // found list was full. kOneWayEntry: oneWayEntryMode, a growth of its own
   // so that the other one does not test for it at every expansion; likewise
-  // kFarSides, whether farSides_ is asked where the growth may be left.
-  template <bool kOneWayEntry, bool kFarSides>
-  bool growCandidate(size_t leaveAt, BubbleList& found);
+  // kFarSides, whether farSides_ is asked where the growth may be left;
+  // kCore, what the growth has to do with the core (CoreUse).
+  template <bool kOneWayEntry, bool kFarSides, CoreUse kCore>
+  bool growCandidate(size_t leaveAt, size_t stopAt, BubbleList& found);
+  // growCandidate() in the form the search's settings and far sides ask for.
+  template <CoreUse kCore>
+  bool growWith(size_t leaveAt, size_t stopAt, BubbleList& found);
+  // Whether some sector of the map has a warp that is not two-way.
+  bool anyWarpNotTwoWay() const;
+  // Builds the core once long growths have spent enough for it to pay.
+  void buildCoreWhenDue();
+  // Counts a growth abandoned with a work list of this length, if that is
+  // at least half the size limit: the growths that the core may cut short
+  // run to the size limit. (Counting at the growth's other ends, which are
+  // taken far more often, costs 2 % of a road map's search.)
+  void spentOnGrowth(size_t length) {
+    if (2 * length >= sizeLimit_) longExpansions_ += length;
+  }
   // Takes the neighbours of the sector at this place into the candidate;
   // false: abandon it.
   template <bool kOneWayEntry>
@@ -263,9 +309,22 @@ class BubbleSearch {
   static constexpr size_t kFarSidesFrom = 1000;
   std::optional<FarSideGrowths> farSides_;
   BlockClasses classes_;
+  // Built only with two or three entrances, a size limit of at least
+  // kFarSidesFrom on a map larger than it with some warp that is not
+  // two-way (else the far-side walks leave what it would), and once growths
+  // abandoned with
+  // half the size limit or more have taken in kCoreAfterExpansions sectors
+  // per sector of the map: where growths stay short, or other tests leave
+  // them early, it costs more than it spares.
+  static constexpr uint64_t kCoreAfterExpansions = 8;
+  bool coreWanted_ = false;
+  std::optional<TwoWayCore> core_;
+  uint64_t longExpansions_ = 0;
 
   uint64_t candidatesSeeded_ = 0;
   uint64_t candidatesLeftAtFarSides_ = 0;
+  uint64_t candidatesSkippedAtCore_ = 0;
+  uint64_t candidatesLeftAtCore_ = 0;
 };
 
 // The limits of the bubbles of a search with these settings.

@@ -19,6 +19,7 @@
 #include "search/bubble_search.h"
 #include "search/one_way_marks.h"
 #include "sectors/sector_map.h"
+#include "testing/core_maps.h"
 #include "testing/fake_console.h"
 #include "testing/plain_search.h"
 
@@ -353,6 +354,113 @@ TEST(SearchEquivalenceTest, GrowthsLeftAtFarSidesGiveTheSameBubbles) {
     const RingsRounds rounds = searchRingsAndChains(c, 1800, 2, rng);
     EXPECT_GT(rounds.found, 20u) << c.name;
     EXPECT_GT(rounds.leftAtFarSides, 20u) << c.name;
+  }
+}
+
+// On maps with a well-knit centre and pockets behind single sectors (and
+// pairs of them), with two or three entrances and size limits of 1000 or
+// more, growths are left before they expand a sector of the core, or not
+// grown when their seed lies in it; elsewhere the search falls back to
+// growing them: with four entrances or one, or a size limit that leaves C no
+// larger than it and the bound.
+TEST(SearchEquivalenceTest, GrowthsLeftAtTheCoreGiveTheSameBubbles) {
+  struct CoreCase {
+    const char* name;
+    void (*change)(SearchSettings&);
+    bool decides;
+  };
+  const CoreCase cases[] = {
+      {"-e3 -x1000 -m2",
+       [](SearchSettings& s) {
+         s.maxEntrances = 3;
+         s.maxSectors = 1000;
+         s.minSectors = 2;
+       },
+       true},
+      {"-e2 -x1200",
+       [](SearchSettings& s) {
+         s.maxEntrances = 2;
+         s.maxSectors = 1200;
+       },
+       true},
+      {"-t -e3 -x1000",
+       [](SearchSettings& s) {
+         s.singleNeighbourMode = 1;
+         s.maxEntrances = 3;
+         s.maxSectors = 1000;
+       },
+       true},
+      {"-f -e2 -x1000 -m2",
+       [](SearchSettings& s) {
+         s.oneWayEntryMode = 1;
+         s.maxEntrances = 2;
+         s.maxSectors = 1000;
+         s.minSectors = 2;
+       },
+       true},
+      {"-a -g -e3 -x1000 -z0 -m0",
+       [](SearchSettings& s) {
+         s.exploredOnly = 1;
+         s.preallocationMode = 1;
+         s.maxEntrances = 3;
+         s.maxSectors = 1000;
+         s.entranceMultiplier = 0.0f;
+         s.minSectors = 0;
+       },
+       true},
+      {"-e4 -x1000 -m2",
+       [](SearchSettings& s) {
+         s.maxEntrances = 4;
+         s.maxSectors = 1000;
+         s.minSectors = 2;
+       },
+       false},
+      {"-e1 -x1000 -m2",
+       [](SearchSettings& s) {
+         s.maxSectors = 1000;
+         s.minSectors = 2;
+       },
+       false},
+      {"-e3 -x1996, C too small",
+       [](SearchSettings& s) {
+         s.maxEntrances = 3;
+         s.maxSectors = 1996;
+       },
+       false},
+  };
+  std::mt19937 rng(91469);
+  for (const CoreCase& c : cases) {
+    SearchSettings settings;
+    settings.maxBubbles = 1000000;
+    c.change(settings);
+    size_t found = 0;
+    uint64_t decided = 0;
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      testing::CoreMapShape shape;
+      shape.sectors = 2000;
+      shape.largestPocket = 12 * (1 + static_cast<uint32_t>(round));
+      shape.oneWayWarps = 3 + 4 * static_cast<uint32_t>(round);
+      shape.sectorsWithoutData = 2;
+      SectorMap map;
+      testing::gridWithPockets(map, shape, rng);
+      settings.totalSectors = shape.sectors;
+      markOneWayWarps(map, settings.totalSectors);
+      testing::FakeConsole console;
+      const BubbleLimits limits = bubbleLimits(settings);
+      BubbleList fast(settings.maxBubbles);
+      BubbleSearch search(map, settings, limits, console);
+      search.searchBubbles(fast);
+      expectSame(fast, plainSearch(map, settings));
+      found += fast.size();
+      decided += search.candidatesSkippedAtCore() + search.candidatesLeftAtCore();
+    }
+    EXPECT_GT(found, 20u) << c.name;
+    if (c.decides) {
+      EXPECT_GT(decided, 100u) << c.name;
+    } else {
+      EXPECT_EQ(decided, 0u) << c.name;
+    }
   }
 }
 

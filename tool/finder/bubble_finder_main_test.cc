@@ -867,7 +867,7 @@ TEST_F(ProgramTest, TheGeneratorWritesTheKindOfMapNamed) {
       {{"--kind=roads"}, "roads", ""},
       {{"--kind", "Roads"},
        "",
-       "bubble-finder-gen: --kind must be universe or roads, not 'Roads'" + tryHelp},
+       "bubble-finder-gen: --kind must be universe, roads or town, not 'Roads'" + tryHelp},
       {{"--kind"}, "", "bubble-finder-gen: --kind needs a value" + tryHelp},
   };
   const fs::path map = dir_ / "map.bsf";

@@ -26,7 +26,9 @@ constexpr const char* kUsage =
     "\n"
     "  --kind KIND    universe (default): mostly two-way warps, some one-way,\n"
     "                 a few sectors without data, pockets of one to three entrances;\n"
-    "                 roads: junctions joined by long chains, every warp two-way\n"
+    "                 roads: junctions joined by long chains, every warp two-way;\n"
+    "                 town: roads around a well-knit centre, with pockets behind\n"
+    "                 single junctions and a few one-way streets\n"
     "  --sectors N    number of sectors, 100 to 65535 (default 1000)\n"
     "  --seed S       seed of the map, 0 to 18446744073709551615 (default 1);\n"
     "                 the same kind, seed and size always give the same file\n"
@@ -75,6 +77,7 @@ std::optional<uint64_t> parseWhole(std::string_view text) {
 std::optional<bubblefinder::tools::MapKind> parseKind(std::string_view text) {
   if (text == "universe") return bubblefinder::tools::MapKind::universe;
   if (text == "roads") return bubblefinder::tools::MapKind::roads;
+  if (text == "town") return bubblefinder::tools::MapKind::town;
   return std::nullopt;
 }
 
@@ -121,7 +124,8 @@ int main(int argc, char** argv) {
     if (name == "--kind") {
       const std::optional<bubblefinder::tools::MapKind> kind = parseKind(*value);
       if (!kind) {
-        return usageError("--kind must be universe or roads, not '" + std::string(*value) + "'");
+        return usageError("--kind must be universe, roads or town, not '" + std::string(*value) +
+                          "'");
       }
       options.kind = *kind;
       continue;

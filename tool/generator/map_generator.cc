@@ -538,11 +538,13 @@ class MapBuilder : private WarpTable {
 // of the grid keeps every junction reachable, and most of the other grid
 // roads are built too, so that most junctions have three or four roads.
 // Every fifth road or so is a long one, which takes a larger share of the
-// sectors.
+// sectors. A town (MapKind::town) keeps every road of the grid's centre, as
+// direct links between its junctions, hangs its dead ends off junctions as
+// pockets, and makes a few roads outside the centre one-way at their end.
 class RoadMapBuilder : private WarpTable {
  public:
-  RoadMapBuilder(uint32_t sectors, uint64_t seed)
-      : WarpTable(sectors), sectors_(sectors), random_(seed) {}
+  RoadMapBuilder(uint32_t sectors, uint64_t seed, bool town)
+      : WarpTable(sectors), sectors_(sectors), random_(seed), town_(town) {}
 
   std::vector<GeneratedSector> build() {
     const uint32_t junctions = sectors_ / kSectorsPerJunction;
@@ -555,21 +557,43 @@ class RoadMapBuilder : private WarpTable {
     }
     random_.shuffle(grid);
     DisjointSets sets(junctions);
+    // The centre of a town: the junctions of the middle half of the grid's
+    // rows and columns.
+    auto inCentre = [&](uint32_t j) {
+      auto middle = [width](uint32_t at) { return 4 * at >= width && 4 * at < 3 * width; };
+      return town_ && middle(j % width) && middle(j / width);
+    };
     std::vector<std::pair<uint32_t, uint32_t>> roads;
     for (const auto& [a, b] : grid) {
-      if (sets.join(a, b) || random_.percent(kExtraRoadPercent)) roads.emplace_back(a, b);
+      const bool central = inCentre(a) && inCentre(b);
+      if (sets.join(a, b) || central || random_.percent(kExtraRoadPercent)) {
+        roads.emplace_back(a, b);
+      }
     }
     // Each sector of the roads goes to a road drawn at random, a long road
-    // standing kLongRoadShare times in the draw.
+    // standing kLongRoadShare times in the draw; a town's central roads
+    // take none.
     std::vector<uint32_t> draw;
     for (uint32_t road = 0; road < roads.size(); ++road) {
+      if (inCentre(roads[road].first) && inCentre(roads[road].second)) continue;
       const uint32_t share = random_.percent(kLongRoadPercent) ? kLongRoadShare : 1;
       draw.insert(draw.end(), share, road);
     }
-    const uint32_t deadEndSectors = sectors_ * kDeadEndPerMille / 1000;
+    const uint32_t deadEndSectors = sectors_ * (town_ ? kPocketPerMille : kDeadEndPerMille) / 1000;
     std::vector<uint32_t> length(roads.size(), 0);
     for (uint32_t s = junctions; s < sectors_ - deadEndSectors; ++s) {
       ++length[draw[random_.below(static_cast<uint32_t>(draw.size()))]];
+    }
+    // A few roads outside a town's centre, of one sector or more, end in a
+    // one-way street.
+    std::vector<bool> oneWay(roads.size(), false);
+    const uint32_t oneWayStreets = town_ ? std::max(3u, sectors_ / kSectorsPerOneWayStreet) : 0;
+    for (uint32_t made = 0, tries = 0; made < oneWayStreets && tries < 100 * oneWayStreets;
+         ++tries) {
+      const uint32_t road = draw[random_.below(static_cast<uint32_t>(draw.size()))];
+      if (length[road] == 0 || oneWay[road]) continue;
+      oneWay[road] = true;
+      ++made;
     }
     uint32_t next = junctions;
     for (uint32_t road = 0; road < roads.size(); ++road) {
@@ -578,9 +602,13 @@ class RoadMapBuilder : private WarpTable {
         addTwoWay(previous, next);
         previous = next;
       }
-      addTwoWay(previous, roads[road].second);
+      if (oneWay[road]) {
+        addOneWay(previous, roads[road].second);
+      } else {
+        addTwoWay(previous, roads[road].second);
+      }
     }
-    while (next < sectors_) next = addDeadEnd(next);
+    while (next < sectors_) next = town_ ? addPocket(next, junctions) : addDeadEnd(next);
     return numbered(out_, {}, random_);
   }
 
@@ -593,6 +621,27 @@ class RoadMapBuilder : private WarpTable {
   static constexpr uint32_t kLongestDeadEnd = 20;
   // A sector on a road with fewer warps than this may get a dead end.
   static constexpr uint32_t kDeadEndLinkCap = 4;
+  // A town's pockets: their share of the sectors, their longest, and the
+  // junctions' warps below which one may take another.
+  static constexpr uint32_t kPocketPerMille = 150;
+  static constexpr uint32_t kLongestPocket = 30;
+  static constexpr uint32_t kPocketLinkCap = 5;
+  static constexpr uint32_t kSectorsPerOneWayStreet = 5000;
+
+  // A pocket from `first` on behind a junction: a chain, now and then
+  // closed into a loop at its far end. Returns the slot after it.
+  uint32_t addPocket(uint32_t first, uint32_t junctions) {
+    uint32_t from = random_.below(junctions);
+    while (count(from) >= kPocketLinkCap) from = random_.below(junctions);
+    const uint32_t length = std::min(random_.between(2, kLongestPocket), sectors_ - first);
+    uint32_t previous = from;
+    for (uint32_t k = 0; k < length; ++k) {
+      addTwoWay(previous, first + k);
+      previous = first + k;
+    }
+    if (length >= 4 && random_.percent(50)) addTwoWay(previous, first + length / 2 - 1);
+    return first + length;
+  }
 
   // A chain of sectors from `first` on, hanging off a sector of the roads;
   // now and then its end leads back to its start, a loop with one way in.
@@ -612,6 +661,7 @@ class RoadMapBuilder : private WarpTable {
 
   const uint32_t sectors_;
   Random random_;
+  const bool town_;
 };
 
 }  // namespace
@@ -620,7 +670,9 @@ std::vector<GeneratedSector> generateMap(const MapGeneratorOptions& options) {
   if (options.sectors < kMinGeneratedSectors || options.sectors > kMaxGeneratedSectors) {
     throw std::invalid_argument("a generated map has 100 to 65535 sectors");
   }
-  if (options.kind == MapKind::roads) return RoadMapBuilder(options.sectors, options.seed).build();
+  if (options.kind != MapKind::universe) {
+    return RoadMapBuilder(options.sectors, options.seed, options.kind == MapKind::town).build();
+  }
   return MapBuilder(options.sectors, options.seed).build();
 }
 

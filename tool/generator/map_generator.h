@@ -31,6 +31,11 @@ enum class MapKind {
   // and loops hang off the roads. Every warp goes both ways and every sector
   // has data.
   roads,
+  // A town's roads: a road network around a large well-knit centre, whose
+  // junctions are joined directly and by every road of the grid, with
+  // dead-end pockets behind single junctions (chains, some closed into
+  // loops) and a few one-way streets; every other warp goes both ways.
+  town,
 };
 
 struct MapGeneratorOptions {

@@ -129,6 +129,36 @@ TEST(MapGeneratorTest, RoadMapsAreTwoWayChainsBetweenJunctions) {
             toHostRecords(generateMap({.sectors = 1000, .seed = 1})));
 }
 
+// A town: every sector has data, all warps but a few go both ways, and a
+// large share of the sectors lies in pockets that hang off one junction:
+// chains whose end sectors have one warp, or loops closed at their far end.
+TEST(MapGeneratorTest, TownsHaveAFewOneWayStreetsAndPocketsBehindJunctions) {
+  const std::vector<GeneratedSector> map =
+      generateMap({.sectors = 33000, .seed = 1, .kind = MapKind::town});
+  ASSERT_EQ(map.size(), 33000u);
+  size_t oneWay = 0;
+  size_t deadEnds = 0;
+  for (size_t i = 0; i < map.size(); ++i) {
+    const GeneratedSector& sector = map[i];
+    ASSERT_EQ(sector.explored, 1);
+    ASSERT_GE(sector.warpCount, 1);
+    deadEnds += sector.warpCount == 1 ? 1 : 0;
+    for (size_t k = 0; k < sector.warpCount; ++k) {
+      const GeneratedSector& back = map[sector.warps[k] - 1u];
+      const auto self = static_cast<uint16_t>(i + 1);
+      oneWay += std::find(back.warps.begin(), back.warps.begin() + back.warpCount, self) ==
+                        back.warps.begin() + back.warpCount
+                    ? 1
+                    : 0;
+    }
+  }
+  EXPECT_GE(oneWay, 3u);
+  EXPECT_LE(oneWay, 33000u / 5000u);
+  EXPECT_GT(deadEnds, 100u);
+  EXPECT_NE(toHostRecords(generateMap({.sectors = 1000, .seed = 1, .kind = MapKind::town})),
+            toHostRecords(generateMap({.sectors = 1000, .seed = 1, .kind = MapKind::roads})));
+}
+
 // Reading back what the generator wrote, with the library's own readers,
 // gives every sector exactly its generated warps, in their order.
 TEST(MapGeneratorTest, FileAndHostRecordsHoldTheGeneratedWarps) {
