@@ -1,6 +1,6 @@
 // The texts the page reads and writes: edge lists in, and the result out in
 // the command-line tool's JSON and CSV, byte for byte as the tool writes them
-// (tool/json_format.cc, tool/csv_format.cc).
+// (tool/formats/json_format.cc, tool/formats/csv_format.cc).
 
 export const kMaxSector = 65535;
 export const kMaxWarps = 6;
@@ -136,7 +136,7 @@ export function formatJson(result, switches) {
 
 // The result as `bubble-finder --format csv` writes it.
 export function formatCsv(result) {
-  let out = 'number,interior,entrances,seed,sectors\r\n';
+  let out = 'number,interior,entrance_sectors,seed,sectors\r\n';
   result.bubbles.forEach((b, i) => {
     out += `${i + 1},${b.interior},${b.entrances.join(' ')},${b.sectors.length ? b.sectors[0] : ''},${b.sectors.join(' ')}\r\n`;
   });
