@@ -31,7 +31,7 @@ if(BASH)
   set(completions "${PREFIX}/${DATADIR}/bash-completion/completions")
   foreach(case
       "bubble-finder|--format table --for|--format"
-      "bubble-finder|--format |raw table json csv summary dot svg png"
+      "bubble-finder|--format |raw table json csv summary dot svg png html"
       "bubble-finder-gen|--vers|--version"
       "bubble-finder-gen|--ki|--kind"
       "bubble-finder-gen|--kind |universe roads")
