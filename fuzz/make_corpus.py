@@ -184,6 +184,11 @@ SEARCHES = {
     "town_e2": search(LARGE, 2, 1, 120, 0, 0,
                       [(RING, 40, 0), (LONG | GRID, 150, 128), (LONG | LADDER, 30, 200),
                        (CHAIN, 50, 220), (RING, 30, 240), (CROSS_LINK | RING, 20, 90)]),
+    # A grid well knit enough to hold a core that no two sectors can part,
+    # a one-way street and a tree: long growths come to the core and build it.
+    "core_e2_grid": search(LARGE, 2, 1, 2, 0, 0,
+                           [(LONG | GRID, 255, 0), (ONE_WAY_FIRST | CHAIN, 5, 10), (TREE, 60, 100),
+                            (CHAIN, 20, 200)]),
     "ladder_e2_preallocated": search(LARGE | G, 2, 1, 2, 0, 0,
                                      [(RING, 40, 0), (LONG | LADDER, 150, 128), (TREE, 200, 200)]),
     "star_e4_no_snapshots": search(LARGE, 4, 10, 1, 250, 0,
