@@ -82,6 +82,9 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
   lists.reserve(threads);
   for (unsigned t = 0; t < threads; ++t) lists.emplace_back(settings.maxBubbles);
 
+  // Built once: each thread's search copies only its records.
+  const SearchGraph graph(map, settings);
+
   std::atomic<uint32_t> nextChunk{0};
   std::atomic<bool> stop{false};
   // Chunks after the first one whose list was full cannot change the result.
@@ -96,7 +99,7 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
   auto work = [&](unsigned worker) {
     try {
       SilentConsole silent;
-      BubbleSearch search(map, settings, limits, silent);
+      BubbleSearch search(graph, settings, limits, silent);
       BubbleList& list = lists[worker];
       for (;;) {
         const uint32_t c = nextChunk.fetch_add(1);
