@@ -19,15 +19,18 @@ namespace {
 constexpr int kSpaceBar = 32;
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
 
-// What became of one run of seeds.
+// What became of one run of seeds. Its bubbles are those from `begin` to
+// `end` of the found list of the thread that searched it: a list a chunk
+// would take up to two blocks of room for the few bubbles of its own.
 struct Chunk {
-  Chunk(uint32_t capacity, uint32_t firstSeed, uint32_t endSeed)
-      : found(capacity), first(firstSeed), end(endSeed) {}
+  Chunk(uint32_t firstSeed, uint32_t endSeed) : first(firstSeed), end(endSeed) {}
 
-  BubbleList found;
   uint32_t first;
   uint32_t end;
   bool started = false;
+  unsigned worker = 0;
+  size_t begin = 0;
+  size_t endBubble = 0;
   // The first seed not searched to its end, and whether a full list ended
   // the search there.
   uint32_t next = 0;
@@ -68,8 +71,19 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
   chunks.reserve(chunkCount);
   for (uint32_t c = 0; c < chunkCount; ++c) {
     const uint32_t first = 1 + c * seedsPerChunk;
-    chunks.emplace_back(settings.maxBubbles, first, std::min(first + seedsPerChunk, n + 1));
+    chunks.emplace_back(first, std::min(first + seedsPerChunk, n + 1));
   }
+  // A thread beyond one per chunk would find no work.
+  threads = std::max(1u, std::min(threads, chunkCount));
+  // Each thread's bubbles, chunk after chunk. A thread whose list is full
+  // has found more than maxBubbles in the chunks up to its last, and so
+  // would the joined list: it stops there as a chunk's own list would.
+  std::vector<BubbleList> lists;
+  lists.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) lists.emplace_back(settings.maxBubbles);
+
+  // Built once: each thread's search copies only its records.
+  const SearchGraph graph(map, settings);
 
   std::atomic<uint32_t> nextChunk{0};
   std::atomic<bool> stop{false};
@@ -82,22 +96,27 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
   unsigned running = threads;
   std::exception_ptr failure;
 
-  auto work = [&] {
+  auto work = [&](unsigned worker) {
     try {
       SilentConsole silent;
-      BubbleSearch search(map, settings, limits, silent);
+      BubbleSearch search(graph, settings, limits, silent);
+      BubbleList& list = lists[worker];
       for (;;) {
         const uint32_t c = nextChunk.fetch_add(1);
         if (c >= chunkCount || c > firstFull.load() || stop.load()) break;
         Chunk& chunk = chunks[c];
         chunk.started = true;
+        chunk.worker = worker;
+        chunk.begin = list.size();
         const BubbleSearch::SeedsSearched searched =
-            search.searchSeeds(chunk.first, chunk.end, chunk.found, stop);
+            search.searchSeeds(chunk.first, chunk.end, list, stop);
+        chunk.endBubble = list.size();
         chunk.next = searched.next;
         chunk.full = searched.full;
         if (searched.full) lowerTo(firstFull, c);
         seedsDone.fetch_add(searched.next - chunk.first);
-        bubblesFound.fetch_add(chunk.found.size());
+        bubblesFound.fetch_add(chunk.endBubble - chunk.begin);
+        if (searched.full) break;
       }
     } catch (...) {
       const std::lock_guard<std::mutex> guard(lock);
@@ -111,7 +130,7 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
   std::vector<std::thread> workers;
   workers.reserve(threads);
   try {
-    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work, t);
   } catch (...) {
     // Threads that could not be started are not running.
     const std::lock_guard<std::mutex> guard(lock);
@@ -145,8 +164,9 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
   };
   for (const Chunk& chunk : chunks) {
     if (!chunk.started) return stopAt(chunk.first - 1);
-    for (size_t i = 0; i < chunk.found.size(); ++i) {
-      const BubbleView bubble = chunk.found[i];
+    const BubbleList& list = lists[chunk.worker];
+    for (size_t i = chunk.begin; i < chunk.endBubble; ++i) {
+      const BubbleView bubble = list[i];
       if (!found.append(limits, bubble.sectors(), bubble.entrances(), bubble.oneWayExitCount(),
                         bubble.outsideEntry())) {
         return fullAt(bubble.sectors().front());

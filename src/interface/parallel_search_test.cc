@@ -96,6 +96,34 @@ TEST(ParallelSearchTest, FindsWhatTheSearchOnOneThreadFinds) {
   }
 }
 
+// Each thread gathers the bubbles of all its chunks in one list: a list
+// that fills there, across chunks, must end the search as the one-threaded
+// search's list ends it, at the same seed and bubble, and one just large
+// enough must not.
+TEST(ParallelSearchTest, AListThatFillsAcrossChunksEndsItAtTheSameBubble) {
+  SearchSettings settings;
+  settings.totalSectors = 3000;
+  settings.maxEntrances = 3;
+  settings.maxBubbles = 100000;
+  const SectorMap map = generatedMap(settings.totalSectors, 7, MapKind::universe);
+  const auto all = static_cast<uint32_t>(searchedOnOneThread(map, settings).bubbles.size());
+  ASSERT_GT(all, 10u);
+  for (const uint32_t maxBubbles : {all - 1, all, all + 1, all / 2, 3u}) {
+    settings.maxBubbles = maxBubbles;
+    const Outcome expected = searchedOnOneThread(map, settings);
+    for (unsigned threads : {2u, 5u}) {
+      for (uint32_t seedsPerChunk : {1u, 7u, 300u}) {
+        SCOPED_TRACE(std::to_string(maxBubbles) + " bubbles, " + std::to_string(threads) +
+                     " threads, " + std::to_string(seedsPerChunk) + " seeds a chunk");
+        testing::FakeConsole console;
+        const Outcome outcome = searchedInParallel(map, settings, console, threads, seedsPerChunk);
+        EXPECT_EQ(outcome.bubbles, expected.bubbles);
+        EXPECT_EQ(console.output, expected.console);
+      }
+    }
+  }
+}
+
 // A console whose space bar is pressed at a given poll of its keys.
 class SpaceAtPoll final : public Console {
  public:

@@ -5,6 +5,7 @@
 #include <bit>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "base/inlining.h"
 #include "search/key_check.h"
@@ -47,7 +48,11 @@ std::string fullListMessage(uint32_t maxBubbles) {
 
 BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
                            const BubbleLimits& limits, Console& console)
-    : graph_(map, settings),
+    : BubbleSearch(SearchGraph(map, settings), settings, limits, console) {}
+
+BubbleSearch::BubbleSearch(SearchGraph graph, const SearchSettings& settings,
+                           const BubbleLimits& limits, Console& console)
+    : graph_(std::move(graph)),
       settings_(settings),
       console_(console),
       limits_(limits),

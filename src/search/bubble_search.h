@@ -54,6 +54,10 @@ class BubbleSearch {
  public:
   BubbleSearch(const SectorMap& map, const SearchSettings& settings, const BubbleLimits& limits,
                Console& console);
+  // A search over a copy of a graph built with the same settings: searches
+  // on several threads share all of it but its records (SearchGraph).
+  BubbleSearch(SearchGraph graph, const SearchSettings& settings, const BubbleLimits& limits,
+               Console& console);
 
   // Walks seeds 1..totalSectors, stopping early on the space bar (looked for
   // before the first seed and then about once a millisecond, see KeyCheck)

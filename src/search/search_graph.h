@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -38,7 +39,12 @@ struct InfoField {
 // A read-only copy of a one-way-marked map, owned by one search, in which every
 // sector has a place: places 1..N number the sectors in breadth-first order
 // over their outgoing warps, so that sectors close on the map sit close in
-// memory while a candidate grows. Everything the graph holds is by place (warp
+// memory while a candidate grows. A copy shares all but the records with the
+// graph it is copied from, so that searches on several threads each have
+// the stamps of their own in the records of their own over one layout of
+// the warps; the shared part is never written after the build, and the
+// copies may be made and used on any threads. Everything the graph holds
+// is by place (warp
 // targets and sources too), but for outTargets(); sectorAt() and placeOf()
 // translate. Place 0 is no sector: it fills the unused slots of a sector's
 // record. The graph is read-only but for the stamps in its records.
@@ -128,8 +134,8 @@ class SearchGraph {
   SearchGraph(const SectorMap& map, const SearchSettings& settings);
 
   uint32_t sectorCount() const { return static_cast<uint32_t>(records_.size() - 1); }
-  Place placeOf(uint16_t sectorNumber) const { return placeOf_[sectorNumber]; }
-  uint16_t sectorAt(Place place) const { return sectorAt_[place.index]; }
+  Place placeOf(uint16_t sectorNumber) const { return layout_->placeOf[sectorNumber]; }
+  uint16_t sectorAt(Place place) const { return layout_->sectorAt[place.index]; }
   const Record& record(Place place) const { return records_[place.index]; }
   // All records by place, for the stamps of the search.
   std::span<Record> records() { return records_; }
@@ -139,46 +145,50 @@ class SearchGraph {
   // number, in their order; the outCount of its place are in use, the others
   // are place 0. Kept in sector order, in which the search takes its seeds.
   const std::array<Place, kMaxOutWarps>& outTargets(uint16_t sectorNumber) const {
-    return outTargets_[sectorNumber];
+    return layout_->outTargets[sectorNumber];
   }
   // The number of incoming warps of the sector at this place.
-  size_t inCount(Place place) const { return incoming_[place.index].count; }
+  size_t inCount(Place place) const { return layout_->incoming[place.index].count; }
   // Every sector with a warp into the one at this place: first those that
   // are no target of its outgoing warps, then the others.
   std::span<const Place> inSources(Place place) const {
-    const Incoming& in = incoming_[place.index];
-    return {inSources_.data() + in.begin, in.count};
+    const Incoming& in = layout_->incoming[place.index];
+    return {layout_->inSources.data() + in.begin, in.count};
   }
   // The first run of inSources().
   std::span<const Place> otherInSources(Place place) const {
-    const Incoming& in = incoming_[place.index];
-    return {inSources_.data() + in.begin, in.otherCount};
+    const Incoming& in = layout_->incoming[place.index];
+    return {layout_->inSources.data() + in.begin, in.otherCount};
   }
   // The one-way marks of inSources(), in the same order.
   std::span<const uint8_t> inOneWay(Place place) const {
-    const Incoming& in = incoming_[place.index];
-    return {inOneWay_.data() + in.begin, in.count};
+    const Incoming& in = layout_->incoming[place.index];
+    return {layout_->inOneWay.data() + in.begin, in.count};
   }
 
  private:
-  void numberPlaces(const SectorMap& map, uint32_t n);
-
-  // By sector number.
-  std::vector<Place> placeOf_;
-  std::vector<std::array<Place, kMaxOutWarps>> outTargets_;
-  // By place.
-  std::vector<uint16_t> sectorAt_;
-  std::vector<Record> records_;
   // Where a sector's incoming warps lie in the shared arrays.
   struct Incoming {
     uint32_t begin;
     uint16_t count;       // a sector has at most 65,535 different sources
     uint16_t otherCount;  // of which come first, the sources of no target
   };
-  std::vector<Incoming> incoming_;
-  std::vector<Place> inSources_;
-  std::vector<uint8_t> inOneWay_;
+  // What copies of the graph share: all but the records.
+  struct Layout {
+    // By sector number.
+    std::vector<Place> placeOf;
+    std::vector<std::array<Place, kMaxOutWarps>> outTargets;
+    // By place.
+    std::vector<uint16_t> sectorAt;
+    std::vector<Incoming> incoming;
+    std::vector<Place> inSources;
+    std::vector<uint8_t> inOneWay;
+  };
+  static void numberPlaces(const SectorMap& map, uint32_t n, Layout& layout);
 
+  std::shared_ptr<const Layout> layout_;
+  // By place; the graph's own.
+  std::vector<Record> records_;
   // The fields that onePassRoom() depends on: all those below the slots.
   static constexpr uint32_t kOnePassBits = (1u << kSlotsFailingData.shift) - 1;
   // onePassRoom() for each value of those fields.
