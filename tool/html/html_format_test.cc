@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "search/one_way_marks.h"
+#include "formats/result_view_samples.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -19,21 +19,7 @@ constexpr char kElement[] = R"(<script type="application/json" id="bubble-finder
 class HtmlFormatTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(map_.resize(10));
-    for (auto [from, to] : {std::pair{1, 2},
-                            {2, 1},
-                            {2, 3},
-                            {3, 2},
-                            {3, 1},
-                            {1, 4},
-                            {4, 1},
-                            {4, 5},
-                            {5, 4},
-                            {3, 6},
-                            {7, 2}}) {
-      ASSERT_TRUE(map_.addWarp(static_cast<uint16_t>(from), static_cast<uint16_t>(to)));
-    }
-    markOneWayWarps(map_, 10);
+    ASSERT_TRUE(buildSmallBubbleMap(map_));
     view_.bubbles = {{1, 1, {1, 2, 3}, {1, 2}}};
     view_.total = 1;
     view_.settings.totalSectors = 10;

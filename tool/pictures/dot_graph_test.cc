@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/one_way_marks.h"
+#include "formats/result_view_samples.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -26,23 +26,7 @@ size_t occurrences(const std::string& text, const std::string& part) {
 // seed; 3 is not. 5 touches no sector of the bubble and is not drawn.
 class DotGraphTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(map_.resize(10));
-    for (auto [from, to] : {std::pair{1, 2},
-                            {2, 1},
-                            {2, 3},
-                            {3, 2},
-                            {3, 1},
-                            {1, 4},
-                            {4, 1},
-                            {4, 5},
-                            {5, 4},
-                            {3, 6},
-                            {7, 2}}) {
-      ASSERT_TRUE(map_.addWarp(static_cast<uint16_t>(from), static_cast<uint16_t>(to)));
-    }
-    markOneWayWarps(map_, 10);
-  }
+  void SetUp() override { ASSERT_TRUE(buildSmallBubbleMap(map_)); }
 
   SectorMap map_;
 };
