@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "base/little_endian.h"
 #include "base/messages.h"
+#include "bubblefinder/bubblefinder.h"
 #include "entry/bubble_finder.h"
 #include "entry/switches.h"
 #include "interface/memory_stream.h"
@@ -29,10 +29,7 @@ namespace bubblefinder {
 namespace {
 
 constexpr uint32_t kLargestSector = 65535;
-constexpr size_t kRecordSize = 108;
-constexpr size_t kWarpCountOffset = 39;
-constexpr size_t kWarpsOffset = 40;
-constexpr size_t kRecordWarps = 6;
+constexpr size_t kRecordSize = BUBBLEFINDER_HOST_RECORD_SIZE;
 
 Error errorOf(ErrorCode code, std::string message) { return Error{code, std::move(message), {}}; }
 
@@ -118,22 +115,9 @@ uint32_t largestPlotSector(std::FILE* file) {
   return 0;
 }
 
-// The warp targets of host record i, each cut to 16 bits as the host's
-// import cuts it: `count` of them, 0 for a slot that names no sector.
-struct RecordTargets {
-  std::array<uint16_t, kRecordWarps> targets{};
-  size_t count = 0;
-};
-RecordTargets recordTargets(const std::vector<unsigned char>& records, size_t i) {
-  const unsigned char* record = records.data() + i * kRecordSize;
-  const auto count = static_cast<int8_t>(record[kWarpCountOffset]);
-  RecordTargets read;
-  if (count <= 0) return read;
-  read.count = std::min<size_t>(static_cast<size_t>(count), kRecordWarps);
-  for (size_t j = 0; j < read.count; ++j) {
-    read.targets[j] = getLittleEndian16(record + kWarpsOffset + 4 * j);
-  }
-  return read;
+// The warp targets of host record i, as the host's import reads them.
+HostRecordTargets recordTargets(const std::vector<unsigned char>& records, size_t i) {
+  return hostRecordTargets(records.data() + i * kRecordSize);
 }
 
 // The largest sector the in-memory sources name.
@@ -145,7 +129,7 @@ uint32_t largestMemorySector(const Map& map) {
   const size_t records = std::min<size_t>(map.hostRecords.size() / kRecordSize, kLargestSector);
   largest = std::max<uint32_t>(largest, static_cast<uint32_t>(records));
   for (size_t i = 0; i < records; ++i) {
-    const RecordTargets read = recordTargets(map.hostRecords, i);
+    const HostRecordTargets read = recordTargets(map.hostRecords, i);
     for (size_t j = 0; j < read.count; ++j) largest = std::max<uint32_t>(largest, read.targets[j]);
   }
   return largest;
@@ -195,7 +179,7 @@ class MemorySources {
       };
       for (uint32_t k = begin[s]; k < begin[s + 1]; ++k) add(targets[k]);
       if (s <= records) {
-        const RecordTargets read = recordTargets(map_.hostRecords, s - 1);
+        const HostRecordTargets read = recordTargets(map_.hostRecords, s - 1);
         for (size_t j = 0; j < read.count; ++j) {
           if (read.targets[j] != 0 && read.targets[j] <= n) add(read.targets[j]);
         }
@@ -203,7 +187,7 @@ class MemorySources {
       if (extra.empty()) continue;
       const bool drop = map_.extraWarps == ExtraWarps::kDrop;
       extraWarps_.push_back(
-          {from, static_cast<uint32_t>(extra.size() + (drop ? 0 : kRecordWarps))});
+          {from, static_cast<uint32_t>(extra.size() + (drop ? 0 : kMaxOutWarps))});
       dropped_ += extra.size();
     }
     if (map_.extraWarps == ExtraWarps::kDrop || extraWarps_.empty()) return Status();

@@ -7,15 +7,19 @@
 #include "bubblefinder/bubblefinder.h"
 
 namespace bubblefinder {
-namespace {
 
-constexpr size_t kHostWarpSlots = 6;
-
-// The low 16 bits of the little-endian 32-bit value at `bytes`: all that
-// decides which sector a target names.
-uint16_t lowBitsAt(const unsigned char* bytes) { return getLittleEndian16(bytes); }
-
-}  // namespace
+HostRecordTargets hostRecordTargets(const unsigned char* record) {
+  HostRecordTargets read;
+  const auto warpCount = static_cast<int8_t>(record[BUBBLEFINDER_HOST_WARP_COUNT_OFFSET]);
+  if (warpCount <= 0) return read;
+  read.count = std::min<size_t>(static_cast<size_t>(warpCount), read.targets.size());
+  for (size_t j = 0; j < read.count; ++j) {
+    // The low 16 bits of the little-endian 32-bit target: all that decides
+    // which sector it names.
+    read.targets[j] = getLittleEndian16(record + BUBBLEFINDER_HOST_WARPS_OFFSET + 4 * j);
+  }
+  return read;
+}
 
 Status importHostSectors(SectorMap& map, const void* hostSectors, uint16_t totalSectors) {
   const auto* records = static_cast<const unsigned char*>(hostSectors);
@@ -23,12 +27,10 @@ Status importHostSectors(SectorMap& map, const void* hostSectors, uint16_t total
     const auto s = static_cast<uint16_t>(i + 1);
     map.sector(s).explored = 1;
     if (records == nullptr) continue;
-    const unsigned char* record = records + size_t{i} * BUBBLEFINDER_HOST_RECORD_SIZE;
-    const auto warpCount = static_cast<int8_t>(record[BUBBLEFINDER_HOST_WARP_COUNT_OFFSET]);
-    if (warpCount <= 0) continue;
-    const size_t used = std::min<size_t>(static_cast<size_t>(warpCount), kHostWarpSlots);
-    for (size_t j = 0; j < used; ++j) {
-      const uint16_t target = lowBitsAt(record + BUBBLEFINDER_HOST_WARPS_OFFSET + 4 * j);
+    const HostRecordTargets read =
+        hostRecordTargets(records + size_t{i} * BUBBLEFINDER_HOST_RECORD_SIZE);
+    for (size_t j = 0; j < read.count; ++j) {
+      const uint16_t target = read.targets[j];
       if (target == 0 || target > totalSectors) continue;
       if (!map.addWarp(s, target)) return Status::failure(FileError(kTooManyWarps));
     }
