@@ -8,7 +8,7 @@ FileHandle openForReading(const std::string& path, bool binary) {
 
 void ReplacingFile::holdWholeContents() {
   // The C library keeps a buffer of its own choosing unless it is given one.
-  if (buffer_) std::setvbuf(stream_, buffer_.get(), _IOFBF, kWholeFileBuffer);
+  std::setvbuf(stream_, buffer_.get(), _IOFBF, kWholeFileBuffer);
 }
 
 void ReplacingFile::discard() {

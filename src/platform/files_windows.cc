@@ -41,9 +41,6 @@ constexpr size_t kMaxTemporaryStem = 200;
 // attempt number (two) and ".tmp", each after a dot but the last.
 constexpr size_t kMaxTemporarySuffix = 10 + 1 + 2 + 4;
 constexpr std::wstring_view kTemporarySuffix = L".tmp";
-// The largest store, 16 + 16 x 65,535 bytes, fits this buffer whole, so that
-// a file written in place is touched by one write at the final flush.
-constexpr size_t kInPlaceBuffer = (size_t{1} << 20) + 4096;
 // Attributes of the old file that the new one takes over; read-only never
 // occurs, as a read-only file is refused.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -244,7 +241,7 @@ int aboveStandardStreams(int fd) {
 
 // A buffered stream over an open file handle, which it then owns; null (the
 // handle closed) when the C runtime takes no more descriptors or streams.
-std::FILE* streamOver(HANDLE file, size_t buffer) {
+std::FILE* streamOver(HANDLE file) {
   const int given = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
   if (given == -1) {
     CloseHandle(file);
@@ -257,7 +254,6 @@ std::FILE* streamOver(HANDLE file, size_t buffer) {
     _close(fd);
     return nullptr;
   }
-  std::setvbuf(stream, nullptr, _IOFBF, buffer);
   return stream;
 }
 
@@ -347,7 +343,7 @@ StoreLock::~StoreLock() {
 }
 
 ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock)
-    : target_(path), lock_(lock) {
+    : target_(path), buffer_(std::make_unique<char[]>(kWholeFileBuffer)), lock_(lock) {
   const std::optional<std::wstring> target = toWide(path);
   if (!target || target->empty()) return;
   const Existing existing = inspect(*target);
@@ -379,8 +375,12 @@ ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock)
     const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_NEW, existing.attributes, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      stream_ = streamOver(file, kFileStreamBuffer);
-      if (stream_ == nullptr) discard();
+      stream_ = streamOver(file);
+      if (stream_ == nullptr) {
+        discard();
+      } else {
+        holdWholeContents();
+      }
       return;
     }
     temporary_.clear();
@@ -392,8 +392,9 @@ ReplacingFile::ReplacingFile(const std::string& path, const StoreLock* lock)
       const HANDLE old = CreateFileW(target->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (old == INVALID_HANDLE_VALUE) return;
-      stream_ = streamOver(old, kInPlaceBuffer);
+      stream_ = streamOver(old);
       inPlace_ = stream_ != nullptr;
+      if (inPlace_) holdWholeContents();
     }
     return;
   }
