@@ -634,12 +634,8 @@ class RoadMapBuilder : private WarpTable {
     uint32_t from = random_.below(junctions);
     while (count(from) >= kPocketLinkCap) from = random_.below(junctions);
     const uint32_t length = std::min(random_.between(2, kLongestPocket), sectors_ - first);
-    uint32_t previous = from;
-    for (uint32_t k = 0; k < length; ++k) {
-      addTwoWay(previous, first + k);
-      previous = first + k;
-    }
-    if (length >= 4 && random_.percent(50)) addTwoWay(previous, first + length / 2 - 1);
+    const uint32_t last = addChain(from, first, length);
+    if (length >= 4 && random_.percent(50)) addTwoWay(last, first + length / 2 - 1);
     return first + length;
   }
 
@@ -650,13 +646,20 @@ class RoadMapBuilder : private WarpTable {
     uint32_t from = random_.below(first);
     while (count(from) >= kDeadEndLinkCap) from = random_.below(first);
     const uint32_t length = std::min(random_.between(1, kLongestDeadEnd), sectors_ - first);
+    const uint32_t last = addChain(from, first, length);
+    if (length >= 3 && random_.percent(40)) addTwoWay(last, first);
+    return first + length;
+  }
+
+  // Two-way warps from `from` along the sectors first .. first + length - 1,
+  // each to the next. Returns the chain's last sector.
+  uint32_t addChain(uint32_t from, uint32_t first, uint32_t length) {
     uint32_t previous = from;
     for (uint32_t k = 0; k < length; ++k) {
       addTwoWay(previous, first + k);
       previous = first + k;
     }
-    if (length >= 3 && random_.percent(40)) addTwoWay(previous, first);
-    return first + length;
+    return previous;
   }
 
   const uint32_t sectors_;
