@@ -97,8 +97,7 @@ def _check_node_count(count: int) -> None:
         )
 
 
-def _from_networkx(graph: Any, directed: bool | None) -> GraphMap:
-    graph_directed = bool(graph.is_directed())
+def _check_direction(directed: bool | None, graph_directed: bool) -> None:
     if directed and not graph_directed:
         raise BubbleFinderError(
             "directed=True needs a directed graph: the edges of an undirected one have "
@@ -106,6 +105,11 @@ def _from_networkx(graph: Any, directed: bool | None) -> GraphMap:
             None,
             keyword="directed",
         )
+
+
+def _from_networkx(graph: Any, directed: bool | None) -> GraphMap:
+    graph_directed = bool(graph.is_directed())
+    _check_direction(directed, graph_directed)
     labels = list(graph)
     _check_node_count(len(labels))
     adjacency = getattr(graph, "_adj", None)
@@ -130,13 +134,7 @@ def _from_networkx(graph: Any, directed: bool | None) -> GraphMap:
 
 def _from_igraph(graph: Any, directed: bool | None) -> GraphMap:
     graph_directed = bool(graph.is_directed())
-    if directed and not graph_directed:
-        raise BubbleFinderError(
-            "directed=True needs a directed graph: the edges of an undirected one have "
-            "no direction to keep",
-            None,
-            keyword="directed",
-        )
+    _check_direction(directed, graph_directed)
     count = graph.vcount()
     _check_node_count(count)
     if "name" in graph.vs.attributes():
