@@ -20,36 +20,35 @@ const option = (name, fallback) => {
 const moduleDir = resolve(option('--module', join(here, '..', 'build', 'wasm', 'web', 'module')));
 const out = resolve(option('--out', join(here, '..', 'build', 'wasm', 'web', 'bubble-finder.html')));
 
-// The worker, as text for a Blob: the page makes it without a request.
-const worker = await build({
-  entryPoints: [join(here, 'src', 'search-worker.js')],
+// What both bundles are: one script each, for the browsers the page names.
+const bundle = {
   bundle: true,
   write: false,
   format: 'iife',
   minify: true,
   platform: 'browser',
   target: 'chrome100',
+  logLevel: 'warning',
+};
+
+// The worker, as text for a Blob: the page makes it without a request.
+const worker = await build({
+  ...bundle,
+  entryPoints: [join(here, 'src', 'search-worker.js')],
   alias: {'bubblefinder-module': join(moduleDir, 'bubblefinder.mjs')},
   // The glue's Node.js branch requires these; a browser never takes it.
   external: ['fs', 'path', 'crypto', 'module', 'url'],
-  logLevel: 'warning',
 });
 const workerSource = worker.outputFiles[0].text;
 
 const sample = readFileSync(join(here, '..', 'data', 'sample-1000.bsf')).toString('base64');
 const page = await build({
+  ...bundle,
   entryPoints: [join(here, 'src', 'main.js')],
-  bundle: true,
-  write: false,
-  format: 'iife',
-  minify: true,
-  platform: 'browser',
-  target: 'chrome100',
   define: {
     __SEARCH_WORKER_SOURCE__: JSON.stringify(workerSource),
     __SAMPLE_MAP__: JSON.stringify(sample),
   },
-  logLevel: 'warning',
 });
 // Nothing in the script may end its element early.
 const script = `\n${page.outputFiles[0].text.replaceAll('</script', '<\\/script')}\n`;
