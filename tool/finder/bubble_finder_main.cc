@@ -259,8 +259,6 @@ int run(int argc, char** argv) {
   finder.setConsole(watch);
   watch.startLoading();
 
-  // The records cover every sector a header could ask for, so that a file
-  // named by -c or -b never makes the library read past them.
   std::vector<std::string> switches = options.switches;
   std::string addedSectorCount;
   std::string addedMaxSectors;
@@ -317,16 +315,19 @@ int run(int argc, char** argv) {
                  " sectors of " + lists + " (the default -x50 is more); give -x to choose");
       }
     }
+    // The records cover every sector a header could ask for, so that a file
+    // named by -c or -b never makes the library read past them.
     records = edges.hostRecords(EdgeList::kMaxSector);
-  } else {
-    records.resize(size_t{EdgeList::kMaxSector} * BUBBLEFINDER_HOST_RECORD_SIZE);
   }
 
   // The library's run on the tool's threads, with the console the tool
   // gives it.
   BubbleFinder::Sources sources;
+  // Without an edge list there are no records: every sector is explored
+  // and has no warps of the host's, as empty records would give, without
+  // the 7 MiB of them.
   sources.loadLast = [&records](SectorMap& map, uint16_t totalSectors) {
-    return importHostSectors(map, records.data(), totalSectors);
+    return importHostSectors(map, records.empty() ? nullptr : records.data(), totalSectors);
   };
   const unsigned threads = options.threads != 0 ? options.threads : usableCpus();
   const Expected<Result> found =
