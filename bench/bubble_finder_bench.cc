@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bubblefinder/finder.h"
 #include "bubbles/bubble_list.h"
 #include "entry/bubble_finder.h"
 #include "entry/switches.h"
@@ -585,6 +586,42 @@ void sectorFileStore(benchmark::State& state) {
   }
 }
 
+// The whole call of a program that owns its process, through the C++
+// interface on `threads` threads, with the host's records of the map: the
+// same work as the one-thread call beside it, spread over the threads.
+void threadedCall(benchmark::State& state, const MapChoice& choice, const Setting& setting,
+                  unsigned threads) {
+  Map map;
+  map.hostRecords = hostRecords(choice);
+  map.sectorCount = static_cast<int>(choice.sectors);
+  Options options;
+  options.threads = threads;
+  options.maxBubbles = setting.maxBubbles;
+  for (const std::string& entry : setting.switches) {
+    const int value = std::atoi(entry.c_str() + 2);
+    switch (entry[1]) {
+      case 'e': options.maxEntrances = value; break;
+      case 'x': options.maxSectors = value; break;
+      default: state.SkipWithError(("no option for " + entry).c_str()); return;
+    }
+  }
+  HeapPeak heap;
+  std::string text;
+  for (auto _ : state) {
+    heap.start();
+    const Expected<Result> found = findBubbles(map, options);
+    heap.stop();
+    if (!found) {
+      state.SkipWithError(found.error().message.c_str());
+      return;
+    }
+    text = found.value().text;
+  }
+  finish(state, heap);
+  state.counters["threads"] = threads;
+  reportCall(state, choice, setting, text);
+}
+
 // Every benchmark runs for at least this long, and at least once.
 constexpr double kMinSeconds = 0.5;
 
@@ -629,6 +666,17 @@ void registerAll() {
   for (uint32_t count : {10000u, 100000u}) {
     configured(benchmark::RegisterBenchmark(("FilterFound/" + std::to_string(count)).c_str(),
                                             filterFound, count));
+  }
+  // The largest universe and road map on 1, 2, 4 and 8 threads.
+  const Setting& roadsThreeEntrances = settingsFor(MapKind::roads)[1];
+  for (const auto& [choice, setting] :
+       {std::pair{kLargestUniverse, &threeEntrances},
+        std::pair{MapChoice{MapKind::roads, kLargest}, &roadsThreeEntrances}}) {
+    for (const unsigned threads : {1u, 2u, 4u, 8u}) {
+      configured(benchmark::RegisterBenchmark(
+          ("Threads/" + caseName(choice, *setting) + "/" + std::to_string(threads)).c_str(),
+          threadedCall, choice, *setting, threads));
+    }
   }
   configured(benchmark::RegisterBenchmark("SectorFile/Write/65535", sectorFileWrite));
   configured(benchmark::RegisterBenchmark("SectorFile/Read/65535", sectorFileRead));

@@ -129,7 +129,7 @@ def main():
     base = load(args.baseline)[1] if args.baseline else {}
 
     print(f"Machine: {context.get('num_cpus', os.cpu_count())} cores at "
-          f"{context.get('mhz_per_cpu', '?')} MHz; every benchmark runs on one thread.")
+          f"{context.get('mhz_per_cpu', '?')} MHz; every benchmark but Threads/ runs on one thread.")
     for path in args.rss or []:
         for name, rss in load(path)[1].items():
             if name.startswith("Call/"):
@@ -175,6 +175,29 @@ def main():
                          f"{runs[n]['ms'] / plain['ms']:.2f}" if plain else "-",
                          f"{first_vs_second:.2f}" if first_vs_second is not None else "-"])
         print(table(["benchmark", "ms", "Call ms", "ratio", "first/second"], rows))
+
+    threaded = {}
+    for n in runs:
+        if n.startswith("Threads/"):
+            case, threads = n[len("Threads/"):].rsplit("/", 1)
+            threaded.setdefault(case, {})[int(threads)] = runs[n]["ms"]
+    if threaded:
+        print()
+        print("The whole call through the C++ interface on T threads, beside the host's "
+              "one-thread call (Call); speed-up = the interface's one-thread time over T's:")
+        counts = sorted({t for by in threaded.values() for t in by})
+        rows = []
+        for case, by in threaded.items():
+            plain = runs.get("Call/" + case)
+            row = [case, fmt_ms(plain["ms"] if plain else None)]
+            for t in counts:
+                ms = by.get(t)
+                one = by.get(1)
+                row.append("-" if ms is None else
+                           fmt_ms(ms) + (f" ({one / ms:.2f}x)" if one and t != 1 else ""))
+            rows.append(row)
+        print(table(["case", "Call ms", *(f"{t} thread{'s' if t > 1 else ''}" for t in counts)],
+                    rows))
 
     filters = sorted((n for n in runs if n.startswith("FilterFound/")),
                      key=lambda n: int(n.split("/")[1]))
