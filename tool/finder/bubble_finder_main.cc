@@ -12,9 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/messages.h"
@@ -30,6 +33,7 @@
 #include "formats/found_bubbles.h"
 #include "formats/json_format.h"
 #include "formats/neighbourhood.h"
+#include "formats/ordered_text.h"
 #include "formats/result_view.h"
 #include "formats/summary_format.h"
 #include "formats/table_format.h"
@@ -133,12 +137,13 @@ bool namesMapFile(const std::vector<std::string>& switches) {
   return false;
 }
 
-// Writes the text to the file, or to standard output when the path is empty;
-// what went wrong, if anything. A reader of standard output that went away
-// ends the program as it ends Unix tools. `exactBytes`: no line-end
-// translation on Windows, whose standard output would turn the CR LF of a
-// CSV line into CR CR LF.
-std::string writeOutput(const std::string& text, const std::string& path, bool exactBytes = false) {
+// Writes what `write` gives its sink to the file, or to standard output
+// when the path is empty; what went wrong, if anything. A reader of standard
+// output that went away ends the program as it ends Unix tools.
+// `exactBytes`: no line-end translation on Windows, whose standard output
+// would turn the CR LF of a CSV line into CR CR LF.
+std::string writeOutput(const std::function<bool(const TextSink&)>& write, const std::string& path,
+                        bool exactBytes = false) {
 #if defined(_WIN32)
   if (exactBytes && path.empty()) _setmode(_fileno(stdout), _O_BINARY);
 #else
@@ -146,7 +151,9 @@ std::string writeOutput(const std::string& text, const std::string& path, bool e
 #endif
   std::FILE* out = path.empty() ? stdout : std::fopen(path.c_str(), "wb");
   if (out == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const bool written = write([out](std::string_view piece) {
+    return std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+  });
   const bool closed = path.empty() ? std::fflush(out) == 0 : std::fclose(out) == 0;
   if (written && closed) return {};
   if (path.empty() && readerGone(errno)) endForGoneReader();
@@ -154,25 +161,32 @@ std::string writeOutput(const std::string& text, const std::string& path, bool e
          std::strerror(errno);
 }
 
+std::string writeOutput(const std::string& text, const std::string& path) {
+  return writeOutput([&text](const TextSink& sink) { return sink(text); }, path);
+}
+
 // The output of a successful run in the chosen format; for svg and png the
 // picture is written by dot itself. What went wrong, if anything.
-std::string showResult(const Result& result, const BubbleFinder& finder, ResultView& view,
+std::string showResult(Result&& result, const BubbleFinder& finder, ResultView& view,
                        const ToolOptions& options) {
   if (options.format == OutputFormat::kRaw) {
-    return writeOutput(result.text + "\n", options.outputPath);
+    return writeOutput([&result](const TextSink& sink) { return sink(result.text) && sink("\n"); },
+                       options.outputPath);
   }
-  const std::vector<FoundBubble> bubbles = foundBubblesOf(result.bubbles);
-  Choice choice = chooseBubbles(bubbles, options);
+  view.total = result.bubbles.size();
+  Choice choice = chooseBubbles(foundBubblesOf(std::move(result.bubbles)), options);
   if (!choice.error.empty()) return choice.error;
   const bool oneWayEntryMode = view.settings.oneWayEntryMode != 0;
-  findEntrances(choice.bubbles, finder.map(), oneWayEntryMode);
-  view.total = bubbles.size();
+  findEntrances(choice.bubbles, finder.map(), oneWayEntryMode, view.threads);
   view.bubbles = std::move(choice.bubbles);
   view.shownLine = std::move(choice.shownLine);
+  const auto streamed = [&view](bool (*write)(const ResultView&, unsigned, const TextSink&)) {
+    return [&view, write](const TextSink& sink) { return write(view, view.threads, sink); };
+  };
   switch (options.format) {
-    case OutputFormat::kTable: return writeOutput(formatTable(view), options.outputPath);
-    case OutputFormat::kJson: return writeOutput(formatJson(view), options.outputPath);
-    case OutputFormat::kCsv: return writeOutput(formatCsv(view), options.outputPath, true);
+    case OutputFormat::kTable: return writeOutput(streamed(writeTable), options.outputPath);
+    case OutputFormat::kJson: return writeOutput(streamed(writeJson), options.outputPath);
+    case OutputFormat::kCsv: return writeOutput(streamed(writeCsv), options.outputPath, true);
     case OutputFormat::kSummary: return writeOutput(formatSummary(view), options.outputPath);
     case OutputFormat::kHtml:
       return writeOutput(formatHtml(view, finder.map(), webPage()), options.outputPath);
@@ -330,8 +344,7 @@ int run(int argc, char** argv) {
     return importHostSectors(map, records.empty() ? nullptr : records.data(), totalSectors);
   };
   const unsigned threads = options.threads != 0 ? options.threads : usableCpus();
-  const Expected<Result> found =
-      runSwitches(finder, switches, std::move(sources), threads, Control{});
+  Expected<Result> found = runSwitches(finder, switches, std::move(sources), threads, Control{});
   watch.endRun();
 
   if (!found) {
@@ -370,7 +383,7 @@ int run(int argc, char** argv) {
       view.droppedFrom.push_back({sector.sector, sector.warps - EdgeList::kMaxWarps});
     }
   }
-  if (const std::string problem = showResult(found.value(), finder, view, options);
+  if (const std::string problem = showResult(std::move(found).value(), finder, view, options);
       !problem.empty()) {
     complain(problem);
     return kFailure;

@@ -1,24 +1,30 @@
 #include "formats/csv_format.h"
 
-namespace bubblefinder::tools {
-namespace {
+#include "formats/number_text.h"
 
-std::string spaced(const std::vector<uint16_t>& sectors) {
-  std::string list;
-  for (uint16_t s : sectors) list += (list.empty() ? "" : " ") + std::to_string(s);
-  return list;
+namespace bubblefinder::tools {
+
+bool writeCsv(const ResultView& view, unsigned threads, const TextSink& sink) {
+  const auto writeRow = [&view](size_t i, std::string& out) {
+    const FoundBubble& bubble = view.bubbles[i];
+    appendNumber(out, bubble.number);
+    out += ',';
+    appendNumber(out, bubble.interior);
+    out += ',';
+    appendSectors(out, bubble.entrances, ' ');
+    out += ',';
+    if (!bubble.sectors.empty()) appendNumber(out, bubble.seed());
+    out += ',';
+    appendSectors(out, bubble.sectors, ' ');
+    out += "\r\n";
+  };
+  return sink("number,interior,entrance_sectors,seed,sectors\r\n") &&
+         writeItemsInOrder(view.bubbles.size(), threads, writeRow, sink);
 }
 
-}  // namespace
-
 std::string formatCsv(const ResultView& view) {
-  std::string out = "number,interior,entrance_sectors,seed,sectors\r\n";
-  for (const FoundBubble& bubble : view.bubbles) {
-    out += std::to_string(bubble.number) + "," + std::to_string(bubble.interior) + "," +
-           spaced(bubble.entrances) + "," +
-           (bubble.sectors.empty() ? "" : std::to_string(bubble.seed())) + "," +
-           spaced(bubble.sectors) + "\r\n";
-  }
+  std::string out;
+  writeCsv(view, 1, appendingTo(out));
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "formats/ordered_text.h"
 #include "formats/result_view.h"
 
 namespace bubblefinder::tools {
@@ -14,6 +15,9 @@ namespace bubblefinder::tools {
 // spaces, so that no field needs quotes. Lines end in CRLF, as RFC 4180 has
 // it.
 std::string formatCsv(const ResultView& view);
+// The same text, its rows made on up to `threads` threads and given to
+// `sink` piece by piece; false when the sink refused a piece.
+bool writeCsv(const ResultView& view, unsigned threads, const TextSink& sink);
 
 }  // namespace bubblefinder::tools
 

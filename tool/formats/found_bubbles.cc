@@ -2,14 +2,14 @@
 
 namespace bubblefinder::tools {
 
-std::vector<FoundBubble> foundBubblesOf(const std::vector<bubblefinder::FoundBubble>& bubbles) {
+std::vector<FoundBubble> foundBubblesOf(std::vector<bubblefinder::FoundBubble> bubbles) {
   std::vector<FoundBubble> found;
   found.reserve(bubbles.size());
-  for (const bubblefinder::FoundBubble& bubble : bubbles) {
+  for (bubblefinder::FoundBubble& bubble : bubbles) {
     FoundBubble shown;
     shown.number = found.size() + 1;
     shown.interior = bubble.interior.size();
-    shown.sectors = bubble.sectors;
+    shown.sectors = std::move(bubble.sectors);
     found.push_back(std::move(shown));
   }
   return found;

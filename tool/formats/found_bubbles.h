@@ -27,7 +27,7 @@ struct FoundBubble {
 };
 
 // The bubbles of a call's result, in its order, numbered from 1.
-std::vector<FoundBubble> foundBubblesOf(const std::vector<bubblefinder::FoundBubble>& bubbles);
+std::vector<FoundBubble> foundBubblesOf(std::vector<bubblefinder::FoundBubble> bubbles);
 
 }  // namespace bubblefinder::tools
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "formats/number_text.h"
+
 namespace bubblefinder::tools {
 namespace {
 
@@ -36,13 +38,26 @@ Json settingsObject(const SearchSettings& s) {
           {"preallocationMode", s.preallocationMode != 0}};
 }
 
-Json bubbleObject(const FoundBubble& bubble) {
-  return {{"number", bubble.number},
-          {"interior", bubble.interior},
-          {"entranceCount", bubble.entranceCount()},
-          {"seed", bubble.sectors.empty() ? Json() : Json(bubble.seed())},
-          {"entrances", bubble.entrances},
-          {"sectors", bubble.sectors}};
+// The bubble as one JSON object, written as the JSON library would write
+// it, without a value made for each of its numbers.
+void appendBubbleObject(std::string& out, const FoundBubble& bubble) {
+  out += "{\"number\":";
+  appendNumber(out, bubble.number);
+  out += ",\"interior\":";
+  appendNumber(out, bubble.interior);
+  out += ",\"entranceCount\":";
+  appendNumber(out, bubble.entranceCount());
+  out += ",\"seed\":";
+  if (bubble.sectors.empty()) {
+    out += "null";
+  } else {
+    appendNumber(out, bubble.seed());
+  }
+  out += ",\"entrances\":[";
+  appendSectors(out, bubble.entrances, ',');
+  out += "],\"sectors\":[";
+  appendSectors(out, bubble.sectors, ',');
+  out += "]}";
 }
 
 // "name": value, as one line of the top object.
@@ -52,26 +67,34 @@ std::string member(const std::string& name, const Json& value) {
 
 }  // namespace
 
-std::string formatJson(const ResultView& view) {
-  std::string out = "{\n" + member("switches", view.switches) +
-                    member("settings", settingsObject(view.settings)) +
-                    member("complete", view.outcome.complete());
+bool writeJson(const ResultView& view, unsigned threads, const TextSink& sink) {
+  std::string head = "{\n" + member("switches", view.switches) +
+                     member("settings", settingsObject(view.settings)) +
+                     member("complete", view.outcome.complete());
   if (!view.outcome.complete()) {
-    out += member("stoppedBy", view.outcome.stoppedBy == StopCause::kKey ? "key" : "maxBubbles");
-    out += member("lastSeed", view.outcome.lastSeed);
+    head += member("stoppedBy", view.outcome.stoppedBy == StopCause::kKey ? "key" : "maxBubbles");
+    head += member("lastSeed", view.outcome.lastSeed);
   }
   if (view.droppedWarps != 0) {
     Json from = Json::array();
     for (const SectorCount& sector : view.droppedFrom) {
       from.push_back({{"sector", sector.sector}, {"warps", sector.warps}});
     }
-    out += member("changedMap", {{"droppedWarps", view.droppedWarps}, {"droppedFrom", from}});
+    head += member("changedMap", {{"droppedWarps", view.droppedWarps}, {"droppedFrom", from}});
   }
-  out += member("seeds", view.outcome.seeds) + member("total", view.total) + "  \"bubbles\": [";
-  for (size_t i = 0; i < view.bubbles.size(); ++i) {
-    out += (i == 0 ? "\n    " : ",\n    ") + text(bubbleObject(view.bubbles[i]));
-  }
-  return out + (view.bubbles.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  head += member("seeds", view.outcome.seeds) + member("total", view.total) + "  \"bubbles\": [";
+  const auto writeBubble = [&view](size_t i, std::string& out) {
+    out += i == 0 ? "\n    " : ",\n    ";
+    appendBubbleObject(out, view.bubbles[i]);
+  };
+  return sink(head) && writeItemsInOrder(view.bubbles.size(), threads, writeBubble, sink) &&
+         sink(view.bubbles.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+std::string formatJson(const ResultView& view) {
+  std::string out;
+  writeJson(view, 1, appendingTo(out));
+  return out;
 }
 
 }  // namespace bubblefinder::tools

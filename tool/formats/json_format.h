@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "formats/ordered_text.h"
 #include "formats/result_view.h"
 
 namespace bubblefinder::tools {
@@ -17,6 +18,9 @@ namespace bubblefinder::tools {
 // (worked out from the map) and "sectors". Text that is not UTF-8, such as
 // a file name in another encoding, has its bad bytes replaced by U+FFFD.
 std::string formatJson(const ResultView& view);
+// The same text, its bubbles made on up to `threads` threads and given to
+// `sink` piece by piece; false when the sink refused a piece.
+bool writeJson(const ResultView& view, unsigned threads, const TextSink& sink);
 
 }  // namespace bubblefinder::tools
 

@@ -1,5 +1,10 @@
 #include "formats/neighbourhood.h"
 
+#include <algorithm>
+#include <atomic>
+
+#include "interface/parallel_ranges.h"
+
 namespace bubblefinder::tools {
 namespace {
 
@@ -36,21 +41,36 @@ Neighbourhood neighbourhoodOf(const FoundBubble& bubble, const SectorMap& map,
 
 // The entrances alone, over lists of hundreds of thousands of bubbles:
 // whether a sector is in the bubble at hand is read from a table by sector,
-// stamped with the bubble's number.
-void findEntrances(std::vector<FoundBubble>& bubbles, const SectorMap& map, bool oneWayEntryMode) {
-  std::vector<uint32_t> holder(size_t{UINT16_MAX} + 1, 0);
-  uint32_t number = 0;
-  for (FoundBubble& bubble : bubbles) {
-    if (bubble.sectors.empty()) continue;
-    ++number;
-    for (uint16_t s : bubble.sectors) holder[s] = number;
-    const auto isInside = [&holder, number](uint16_t s) { return holder[s] == number; };
-    std::vector<uint16_t> entrances;
-    for (uint16_t s : bubble.sectors) {
-      if (enteredFromOutside(bubble, s, map, oneWayEntryMode, isInside)) entrances.push_back(s);
+// stamped with the bubble's place in the list. The threads take runs of
+// bubbles in turn, each with a table of its own.
+void findEntrances(std::vector<FoundBubble>& bubbles, const SectorMap& map, bool oneWayEntryMode,
+                   unsigned threads) {
+  constexpr size_t kBubblesPerRun = 256;
+  const size_t runs = (bubbles.size() + kBubblesPerRun - 1) / kBubblesPerRun;
+  std::atomic<size_t> nextRun{0};
+  const auto findInRuns = [&](size_t, size_t) {
+    std::vector<uint32_t> holder(size_t{UINT16_MAX} + 1, 0);
+    for (size_t run = nextRun.fetch_add(1); run < runs; run = nextRun.fetch_add(1)) {
+      const size_t end = std::min(bubbles.size(), (run + 1) * kBubblesPerRun);
+      for (size_t i = run * kBubblesPerRun; i < end; ++i) {
+        FoundBubble& bubble = bubbles[i];
+        if (bubble.sectors.empty()) continue;
+        const auto number = static_cast<uint32_t>(i + 1);
+        for (uint16_t s : bubble.sectors) holder[s] = number;
+        const auto isInside = [&holder, number](uint16_t s) { return holder[s] == number; };
+        std::vector<uint16_t> entrances;
+        for (uint16_t s : bubble.sectors) {
+          if (enteredFromOutside(bubble, s, map, oneWayEntryMode, isInside)) {
+            entrances.push_back(s);
+          }
+        }
+        bubble.entrances = std::move(entrances);
+      }
     }
-    bubble.entrances = std::move(entrances);
-  }
+  };
+  // One range per thread: each thread then takes runs until none is left.
+  const size_t workers = std::min<size_t>(std::max(threads, 1u), std::max<size_t>(runs, 1));
+  runRangesInParallel(static_cast<unsigned>(workers), workers, findInRuns, 1);
 }
 
 }  // namespace bubblefinder::tools

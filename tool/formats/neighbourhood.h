@@ -39,8 +39,10 @@ struct Neighbourhood {
 Neighbourhood neighbourhoodOf(const FoundBubble& bubble, const SectorMap& map,
                               bool oneWayEntryMode);
 
-// Sets the entrances of every bubble from the map, as above.
-void findEntrances(std::vector<FoundBubble>& bubbles, const SectorMap& map, bool oneWayEntryMode);
+// Sets the entrances of every bubble from the map, as above, on up to
+// `threads` threads.
+void findEntrances(std::vector<FoundBubble>& bubbles, const SectorMap& map, bool oneWayEntryMode,
+                   unsigned threads = 1);
 
 }  // namespace bubblefinder::tools
 

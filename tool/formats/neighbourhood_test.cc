@@ -14,6 +14,7 @@ namespace {
 // The entrances of every bubble of a search, found all at once, are those
 // of its neighbourhood, with and without one-way entry mode; the bubbles of
 // one search overlap, so a sector of one bubble must not count for the next.
+// Found on several threads, in runs of bubbles, they are the same.
 TEST(NeighbourhoodTest, EveryBubbleGetsTheEntrancesOfItsNeighbourhood) {
   constexpr uint16_t kSectors = 2000;
   const SectorMap map = generatedMap(kSectors, 3, MapKind::universe);
@@ -35,13 +36,20 @@ TEST(NeighbourhoodTest, EveryBubbleGetsTheEntrancesOfItsNeighbourhood) {
       bubbles.push_back(std::move(bubble));
     }
     ASSERT_GT(bubbles.size(), 20u);
+    // Enough bubbles for many runs of them, each bubble beside others.
+    const size_t searched = bubbles.size();
+    while (bubbles.size() < 3000) bubbles.push_back(bubbles[bubbles.size() % searched]);
     std::vector<std::vector<uint16_t>> expected;
     for (const FoundBubble& bubble : bubbles) {
       expected.push_back(neighbourhoodOf(bubble, map, oneWayEntryMode != 0).entrances);
     }
-    findEntrances(bubbles, map, oneWayEntryMode != 0);
-    for (size_t i = 0; i < bubbles.size(); ++i) {
-      ASSERT_EQ(bubbles[i].entrances, expected[i]) << "bubble " << i + 1;
+    for (const unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(threads);
+      std::vector<FoundBubble> shown = bubbles;
+      findEntrances(shown, map, oneWayEntryMode != 0, threads);
+      for (size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(shown[i].entrances, expected[i]) << "bubble " << i + 1;
+      }
     }
   }
 }

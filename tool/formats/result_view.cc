@@ -41,7 +41,7 @@ std::string ResultView::changedMapLine() const {
          (droppedFrom.size() == 1 ? " sector" : " sectors");
 }
 
-Choice chooseBubbles(const std::vector<FoundBubble>& all, const ToolOptions& options) {
+Choice chooseBubbles(std::vector<FoundBubble> all, const ToolOptions& options) {
   Choice choice;
   const size_t total = all.size();
   if (options.bubble != 0) {
@@ -50,15 +50,19 @@ Choice chooseBubbles(const std::vector<FoundBubble>& all, const ToolOptions& opt
                      "; the result holds " + std::to_string(total);
       return choice;
     }
-    choice.bubbles = {all[options.bubble - 1]};
+    choice.bubbles.push_back(std::move(all[options.bubble - 1]));
     choice.shownLine = "bubble " + withSeparators(options.bubble) + " of " + withSeparators(total);
     return choice;
   }
-  for (const FoundBubble& bubble : all) {
-    const bool holds = options.sector == 0 ||
-                       std::find(bubble.sectors.begin(), bubble.sectors.end(), options.sector) !=
-                           bubble.sectors.end();
-    if (holds) choice.bubbles.push_back(bubble);
+  if (options.sector == 0) {
+    choice.bubbles = std::move(all);
+  } else {
+    for (FoundBubble& bubble : all) {
+      if (std::find(bubble.sectors.begin(), bubble.sectors.end(), options.sector) !=
+          bubble.sectors.end()) {
+        choice.bubbles.push_back(std::move(bubble));
+      }
+    }
   }
   const size_t chosen = choice.bubbles.size();
   const bool limited = options.limit != 0 && options.limit < chosen;

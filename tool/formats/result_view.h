@@ -46,7 +46,7 @@ struct Choice {
   std::string shownLine;
   std::string error;
 };
-Choice chooseBubbles(const std::vector<FoundBubble>& all, const ToolOptions& options);
+Choice chooseBubbles(std::vector<FoundBubble> all, const ToolOptions& options);
 
 }  // namespace bubblefinder::tools
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <unordered_set>
+#include <vector>
 
 namespace bubblefinder::tools {
 namespace {
@@ -50,21 +50,26 @@ std::string seconds(RunOutcome::Seconds time) {
 std::string formatSummary(const ResultView& view) {
   std::vector<size_t> interiors;
   std::vector<size_t> entrances;
-  std::unordered_set<uint16_t> covered;
+  // By sector number: whether a bubble shown holds it.
+  std::vector<bool> covers(size_t{UINT16_MAX} + 1, false);
+  size_t covered = 0;
   for (const FoundBubble& bubble : view.bubbles) {
     interiors.push_back(bubble.interior);
     entrances.push_back(bubble.entranceCount());
-    covered.insert(bubble.sectors.begin(), bubble.sectors.end());
+    for (const uint16_t s : bubble.sectors) {
+      if (!covers[s]) ++covered;
+      covers[s] = true;
+    }
   }
   const RunOutcome& run = view.outcome;
   const uint32_t sectors = view.settings.totalSectors;
   char share[32];
   std::snprintf(share, sizeof share, " (%.1f%%)",
-                sectors == 0 ? 0.0 : 100.0 * static_cast<double>(covered.size()) / sectors);
+                sectors == 0 ? 0.0 : 100.0 * static_cast<double>(covered) / sectors);
 
   std::string out = "bubbles:         " + view.shownLine + "\n";
-  out += "sectors covered: " + withSeparators(covered.size()) + " of " + withSeparators(sectors) +
-         share + "\n";
+  out += "sectors covered: " + withSeparators(covered) + " of " + withSeparators(sectors) + share +
+         "\n";
   if (!run.searched) {
     out += "search:          none (-u)\n";
   } else if (run.complete()) {

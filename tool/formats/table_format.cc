@@ -1,62 +1,83 @@
 #include "formats/table_format.h"
 
 #include <algorithm>
+#include <array>
+
+#include "formats/number_text.h"
 
 namespace bubblefinder::tools {
 namespace {
 
-std::string rightAligned(const std::string& text, size_t width) {
-  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+constexpr size_t kColumns = 5;
+constexpr size_t kListColumn = kColumns - 1;
+
+const std::array<std::string_view, kColumns> kHeadings = {"#", "interior", "entrance count", "seed",
+                                                          "entered at"};
+
+void pad(std::string& out, size_t width, size_t used) {
+  if (width > used) out.append(width - used, ' ');
 }
 
-std::string leftAligned(const std::string& text, size_t width) {
-  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+// The widths of each column's cells in one bubble's row.
+std::array<size_t, kColumns> cellWidths(const FoundBubble& bubble) {
+  return {numberWidth(bubble.number), numberWidth(bubble.interior),
+          numberWidth(bubble.entranceCount()),
+          bubble.sectors.empty() ? 1 : numberWidth(bubble.seed()), sectorsWidth(bubble.entrances)};
 }
 
-std::string joined(const std::vector<uint16_t>& sectors, char separator) {
-  std::string list;
-  for (uint16_t s : sectors) {
-    if (!list.empty()) list += separator;
-    list += std::to_string(s);
-  }
-  return list;
+// Appends one number cell right-aligned in its column, and the gap after it.
+void appendNumberCell(std::string& out, uint64_t value, size_t width) {
+  pad(out, width, numberWidth(value));
+  appendNumber(out, value);
+  out += "  ";
 }
 
 }  // namespace
 
-std::string formatTable(const ResultView& view) {
-  const std::vector<std::string> headings = {"#", "interior", "entrance count", "seed",
-                                             "entered at"};
-  const size_t listColumn = headings.size() - 1;
-  std::vector<std::vector<std::string>> rows;
+bool writeTable(const ResultView& view, unsigned threads, const TextSink& sink) {
+  std::array<size_t, kColumns> widths{};
+  for (size_t c = 0; c < kColumns; ++c) widths[c] = kHeadings[c].size();
   for (const FoundBubble& bubble : view.bubbles) {
-    rows.push_back({std::to_string(bubble.number), std::to_string(bubble.interior),
-                    std::to_string(bubble.entranceCount()),
-                    bubble.sectors.empty() ? "-" : std::to_string(bubble.seed()),
-                    joined(bubble.entrances, ',')});
+    const std::array<size_t, kColumns> cells = cellWidths(bubble);
+    for (size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], cells[c]);
   }
-  std::vector<size_t> widths;
-  for (size_t c = 0; c < headings.size(); ++c) {
-    size_t width = headings[c].size();
-    for (const auto& row : rows) width = std::max(width, row[c].size());
-    widths.push_back(width);
+  std::string heading;
+  for (size_t c = 0; c < kColumns; ++c) {
+    if (c != kListColumn) pad(heading, widths[c], kHeadings[c].size());
+    heading += kHeadings[c];
+    if (c == kListColumn) pad(heading, widths[c], kHeadings[c].size());
+    heading += "  ";
   }
+  heading += "sectors\n";
 
-  auto line = [&](const std::vector<std::string>& cells, const std::string& sectors) {
-    std::string text;
-    for (size_t c = 0; c < cells.size(); ++c) {
-      text +=
-          (c == listColumn ? leftAligned(cells[c], widths[c]) : rightAligned(cells[c], widths[c])) +
-          "  ";
+  const auto writeRow = [&view, &widths](size_t i, std::string& out) {
+    const FoundBubble& bubble = view.bubbles[i];
+    appendNumberCell(out, bubble.number, widths[0]);
+    appendNumberCell(out, bubble.interior, widths[1]);
+    appendNumberCell(out, bubble.entranceCount(), widths[2]);
+    if (bubble.sectors.empty()) {
+      pad(out, widths[3], 1);
+      out += "-  ";
+    } else {
+      appendNumberCell(out, bubble.seed(), widths[3]);
     }
-    return text + sectors + "\n";
+    const size_t used = out.size();
+    appendSectors(out, bubble.entrances, ',');
+    pad(out, widths[kListColumn], out.size() - used);
+    out += "  ";
+    appendSectors(out, bubble.sectors, ' ');
+    out += '\n';
   };
-  std::string table = line(headings, "sectors");
-  for (size_t i = 0; i < rows.size(); ++i)
-    table += line(rows[i], joined(view.bubbles[i].sectors, ' '));
-  table += view.shownLine + "\n";
-  if (const std::string stop = view.stopLine(); !stop.empty()) table += stop + "\n";
-  return table;
+  std::string tail = view.shownLine + "\n";
+  if (const std::string stop = view.stopLine(); !stop.empty()) tail += stop + "\n";
+  return sink(heading) && writeItemsInOrder(view.bubbles.size(), threads, writeRow, sink) &&
+         sink(tail);
+}
+
+std::string formatTable(const ResultView& view) {
+  std::string out;
+  writeTable(view, 1, appendingTo(out));
+  return out;
 }
 
 }  // namespace bubblefinder::tools

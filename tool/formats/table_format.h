@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "formats/ordered_text.h"
 #include "formats/result_view.h"
 
 namespace bubblefinder::tools {
@@ -13,6 +14,9 @@ namespace bubblefinder::tools {
 // map, all sectors), the line that says which bubbles these are, and, for a
 // search that stopped early, a last line that says so.
 std::string formatTable(const ResultView& view);
+// The same text, its rows made on up to `threads` threads and given to
+// `sink` piece by piece; false when the sink refused a piece.
+bool writeTable(const ResultView& view, unsigned threads, const TextSink& sink);
 
 }  // namespace bubblefinder::tools
 
