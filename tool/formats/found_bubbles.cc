@@ -10,6 +10,7 @@ std::vector<FoundBubble> foundBubblesOf(std::vector<bubblefinder::FoundBubble> b
     shown.number = found.size() + 1;
     shown.interior = bubble.interior.size();
     shown.sectors = std::move(bubble.sectors);
+    shown.searchEntrances = std::move(bubble.entrances);
     found.push_back(std::move(shown));
   }
   return found;

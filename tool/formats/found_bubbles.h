@@ -20,6 +20,10 @@ struct FoundBubble {
   std::vector<uint16_t> sectors;
   // Worked out from the map (see neighbourhood.h); empty until then.
   std::vector<uint16_t> entrances;
+  // The entrances the search gave the bubble, if known: the seed and every
+  // sector a warp from outside enters are among them, since the search
+  // takes in every sector with a warp into one of its interior sectors.
+  std::vector<uint16_t> searchEntrances{};
 
   size_t entranceCount() const { return sectors.size() - interior; }
   // REQUIRES: !sectors.empty()

@@ -40,7 +40,8 @@ Neighbourhood neighbourhoodOf(const FoundBubble& bubble, const SectorMap& map,
                               bool oneWayEntryMode);
 
 // Sets the entrances of every bubble from the map, as above, on up to
-// `threads` threads.
+// `threads` threads. Of a bubble with searchEntrances, only those sectors
+// and the seed are looked at; of one without, every sector.
 void findEntrances(std::vector<FoundBubble>& bubbles, const SectorMap& map, bool oneWayEntryMode,
                    unsigned threads = 1);
 
