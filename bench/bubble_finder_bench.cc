@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "bubbles/bubble_list.h"
 #include "entry/bubble_finder.h"
 #include "entry/switches.h"
+#include "formats/edge_list.h"
 #include "heap_meter.h"
 #include "map_generator.h"
 #include "platform/console.h"
@@ -622,6 +625,63 @@ void threadedCall(benchmark::State& state, const MapChoice& choice, const Settin
   reportCall(state, choice, setting, text);
 }
 
+// --- Loading the map as a process's later runs do -------------------------------
+
+// The file of "-c" read into a map kept from one run to the next, as a run
+// after a process's first reads it: resize() and the records, the time to
+// read the map's bytes (SectorFile/Read makes its map afresh each time).
+void sectorFileLoad(benchmark::State& state) {
+  SilentConsole console;
+  if (!writeSectorFile(loadedMap(kLargestUniverse), kLargest, console)) {
+    state.SkipWithError("cannot write the file");
+    return;
+  }
+  SectorMap map;
+  for (auto _ : state) {
+    const FileHandle file = openForReading(sectorFilePath(), true);
+    const bool read = file && readBinaryHeader(file.get()) == kLargest && map.resize(kLargest) &&
+                      readBinarySectorFile(map, file.get(), kLargest, console).ok();
+    if (!read) state.SkipWithError("cannot read the file");
+  }
+}
+
+// An edge list of the generated roads of 33,000 sectors, a line "from to" per
+// warp, in a shuffled order as a list exported from elsewhere has.
+const std::string& roadEdgeList() {
+  static const std::string text = [] {
+    const std::vector<tools::GeneratedSector> map =
+        tools::generateMap({33000, kMapSeed, MapKind::roads});
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < map.size(); ++i) {
+      for (size_t k = 0; k < map[i].warpCount; ++k) {
+        lines.push_back(std::to_string(i + 1) + " " + std::to_string(map[i].warps[k]) + "\n");
+      }
+    }
+    std::shuffle(lines.begin(), lines.end(), std::mt19937(static_cast<unsigned>(kMapSeed)));
+    std::string joined;
+    for (const std::string& line : lines) joined += line;
+    return joined;
+  }();
+  return text;
+}
+
+// The tool's load of an edge list, its file's bytes already read: the lines
+// into the tool's list, and the list into a map kept from one run to the
+// next.
+void edgeListLoad(benchmark::State& state) {
+  const std::string& text = roadEdgeList();
+  SectorMap map;
+  for (auto _ : state) {
+    std::istringstream in(text);
+    tools::EdgeList edges;
+    const bool loaded = tools::readEdgeList(in, false, edges).empty() &&
+                        map.resize(edges.largestSector()) &&
+                        edges.addTo(map, edges.largestSector()).ok();
+    if (!loaded) state.SkipWithError("the edge list does not load");
+  }
+  state.counters["lines"] = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
+}
+
 // Every benchmark runs for at least this long, and at least once.
 constexpr double kMinSeconds = 0.5;
 
@@ -681,6 +741,9 @@ void registerAll() {
   configured(benchmark::RegisterBenchmark("SectorFile/Write/65535", sectorFileWrite));
   configured(benchmark::RegisterBenchmark("SectorFile/Read/65535", sectorFileRead));
   configured(benchmark::RegisterBenchmark("SectorFile/Store -b -u/65535", sectorFileStore));
+
+  configured(benchmark::RegisterBenchmark("SectorFile/Load/65535", sectorFileLoad));
+  configured(benchmark::RegisterBenchmark("EdgeList/Load/roads-33000", edgeListLoad));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,6 +135,43 @@ TEST(BinaryWriteTest, AWrittenMapReadsBackWithIncomingWarpsInSourceOrder) {
   // Writing and reading each show 50 and 100, never 120.
   const std::string counters = "\b\b\b\b\b   50\b\b\b\b\b  100";
   EXPECT_EQ(console.output, counters + counters);
+}
+
+// The records fill their targets' incoming lists in record order, past the
+// room of six that a list starts with and in a file of more records than
+// one read brings, and the same again when a run reads a file into the map
+// that an earlier run used, or reads a second file into it: as the store of
+// "-b" and the sector data of "-c" are read one after the other.
+TEST_F(BinaryReadTest, IncomingListsFollowTheRecordsInEveryRead) {
+  constexpr uint16_t kSectors = 5000;
+  BinaryFileBytes file(kSectors);
+  std::vector<std::vector<uint16_t>> expected(kSectors + 1u);
+  for (uint32_t s = 1; s <= kSectors; ++s) {
+    std::array<uint16_t, kBinaryWarpSlots> targets{};
+    for (size_t slot = 0; slot < 3; ++slot) {
+      // Sector 7 is a target of every third record, duplicates within a
+      // record count once.
+      targets[slot] =
+          static_cast<uint16_t>(slot == 0 && s % 3 == 0 ? 7 : (s * 31 + slot * 977) % kSectors + 1);
+    }
+    targets[3] = targets[1];
+    file.slots(static_cast<uint16_t>(s), targets);
+    std::vector<uint16_t> kept;
+    for (const uint16_t t : targets) {
+      if (t != 0 && std::find(kept.begin(), kept.end(), t) == kept.end()) kept.push_back(t);
+    }
+    for (const uint16_t t : kept) expected[t].push_back(static_cast<uint16_t>(s));
+  }
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(read(file.bytes(), kSectors).ok());
+    for (uint16_t s = 1; s <= kSectors; ++s) ASSERT_EQ(sectorsOf(map.inWarps(s)), expected[s]) << s;
+  }
+  // A second file into the same map: its warps are held already.
+  FileHandle again = testing::streamOf(file.bytes());
+  ASSERT_TRUE(readBinarySectorFile(map, again.get(), kSectors, console).ok());
+  EXPECT_EQ(sectorsOf(map.inWarps(7)), expected[7]);
+  EXPECT_GT(expected[7].size(), 1000u);
 }
 
 }  // namespace

@@ -13,8 +13,6 @@ bool listed(std::span<const WarpEntry> list, uint16_t sector) {
 
 }  // namespace
 
-bool SectorRecord::hasOutWarp(uint16_t sector) const { return listed(outWarps(), sector); }
-
 bool SectorMap::hasInWarp(uint16_t s, uint16_t source) const { return listed(inWarps(s), source); }
 
 SectorMap::SectorMap() { resize(1); }
@@ -27,6 +25,10 @@ bool SectorMap::resize(uint16_t n) {
   if (room > inStore_.capacity()) std::vector<WarpEntry>().swap(inStore_);
   try {
     table_.assign(n, SectorRecord{});
+    // Half as much again for the sectors that outgrow their room: the store
+    // then grows in place, never copied into fresh memory while a map
+    // loads, and what is not needed is never touched.
+    inStore_.reserve(room + room / 2);
     inStore_.assign(room, WarpEntry{});
   } catch (const std::bad_alloc&) {
     std::vector<SectorRecord>().swap(table_);

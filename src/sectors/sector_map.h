@@ -33,13 +33,20 @@ class SectorRecord {
   uint8_t outCount() const { return outCount_; }
   size_t inCount() const { return inCount_; }
 
-  bool hasOutWarp(uint16_t sector) const;
+  bool hasOutWarp(uint16_t sector) const {
+    for (size_t k = 0; k < outCount_; ++k) {
+      if (outWarps_[k].sector == sector) return true;
+    }
+    return false;
+  }
 
   uint8_t explored = 0;
 
  private:
-  // Warps are added only by SectorMap::addWarp, both halves together.
+  // Warps are added only by SectorMap::addWarp, both halves together, or
+  // by a WarpBatch, which adds the same halves in two passes.
   friend class SectorMap;
+  friend class WarpBatch;
 
   // In this order the record takes 32 bytes, two to a cache line.
   uint8_t outCount_ = 0;
@@ -59,8 +66,9 @@ static_assert(sizeof(SectorRecord) == 32);
 // as it may have outgoing warps: on average a sector has no more incoming
 // warps than that, so a map loads without an allocation per sector, and a
 // sector with more moves its entries to the end of the store, into twice
-// the room. The table and the store keep their memory from one run to the
-// next, which the next run of the same size reuses.
+// the room: a sector with n entries has roomFor(n) of it. The table and
+// the store keep their memory from one run to the next, which the next run
+// of the same size reuses, and so do the tables of a WarpBatch.
 class SectorMap {
  public:
   // A map of one empty sector (or none, if even that cannot be had).
@@ -89,16 +97,6 @@ class SectorMap {
   // Whether `source` has a warp into sector s. REQUIRES: 1 <= s <= count()
   bool hasInWarp(uint16_t s, uint16_t source) const;
 
-  // Asks the processor to fetch what adding a warp into s touches, for a
-  // loader that knows its next warps ahead. Changes nothing.
-  // REQUIRES: 1 <= s <= count()
-  void prefetchInWarps(uint16_t s) const {
-    const SectorRecord& r = sector(s);
-    prefetch(&r);
-    // Where the entries lie until the sector has more than kInRoom of them.
-    prefetch(inStore_.data() + size_t{kInRoom} * (s - 1u));
-  }
-
   // Adds a warp from `from` to `to` as its two halves. A warp already held is
   // not added again. Returns false, changing nothing, when `from` already has
   // six other outgoing warps. Throws std::bad_alloc with nothing changed.
@@ -107,6 +105,8 @@ class SectorMap {
   bool addWarp(uint16_t from, uint16_t to);
 
  private:
+  friend class WarpBatch;
+
   // Every sector's room in the store holds kInRoom entries, or twice the
   // room it had when that filled up: so it is full exactly at kInRoom times
   // a power of two entries.
@@ -118,16 +118,23 @@ class SectorMap {
     const uint32_t rooms = count / kInRoom;
     return count % kInRoom == 0 && rooms != 0 && (rooms & (rooms - 1)) == 0;
   }
-  static void prefetch([[maybe_unused]] const void* address) {
-#if defined(__GNUC__)
-    __builtin_prefetch(address, 1);
-#endif
+  // The room that a list of `count` entries has: kInRoom, or the least
+  // kInRoom times a power of two that holds them.
+  static uint32_t roomFor(uint32_t count) {
+    uint32_t room = kInRoom;
+    while (room < count) room *= 2;
+    return room;
   }
   // Gives sector `to` room for one more incoming entry.
   void makeInRoom(SectorRecord& to);
 
   std::vector<SectorRecord> table_;
   std::vector<WarpEntry> inStore_;
+  // A WarpBatch's tables, by sector: its warps into the sector (then where
+  // the next of them goes in the store), and the sector's outgoing count
+  // before the batch.
+  std::vector<uint32_t> batchIn_;
+  std::vector<uint8_t> batchOutFrom_;
 };
 
 }  // namespace bubblefinder

@@ -45,7 +45,6 @@
 #include "run/run_watch.h"
 #include "run/terminal_guard.h"
 #include "run/usable_cpus.h"
-#include "sectors/host_import.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -276,7 +275,6 @@ int run(int argc, char** argv) {
   std::vector<std::string> switches = options.switches;
   std::string addedSectorCount;
   std::string addedMaxSectors;
-  std::vector<unsigned char> records;
   const bool mapFile = namesMapFile(switches);
   EdgeList edges;
   for (const std::string& path : options.edgesPaths) {
@@ -329,19 +327,14 @@ int run(int argc, char** argv) {
                  " sectors of " + lists + " (the default -x50 is more); give -x to choose");
       }
     }
-    // The records cover every sector a header could ask for, so that a file
-    // named by -c or -b never makes the library read past them.
-    records = edges.hostRecords(EdgeList::kMaxSector);
   }
 
   // The library's run on the tool's threads, with the console the tool
-  // gives it.
+  // gives it. The edges go into the map as the host's records of them
+  // would, every sector of the map explored; with no list, none but that.
   BubbleFinder::Sources sources;
-  // Without an edge list there are no records: every sector is explored
-  // and has no warps of the host's, as empty records would give, without
-  // the 7 MiB of them.
-  sources.loadLast = [&records](SectorMap& map, uint16_t totalSectors) {
-    return importHostSectors(map, records.empty() ? nullptr : records.data(), totalSectors);
+  sources.loadLast = [&edges](SectorMap& map, uint16_t totalSectors) {
+    return edges.addTo(map, totalSectors);
   };
   const unsigned threads = options.threads != 0 ? options.threads : usableCpus();
   Expected<Result> found = runSwitches(finder, switches, std::move(sources), threads, Control{});

@@ -1,11 +1,14 @@
 #include "formats/edge_list.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 
 #include "base/little_endian.h"
+#include "base/messages.h"
 #include "bubblefinder/bubblefinder.h"
+#include "sectors/warp_batch.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -65,6 +68,75 @@ std::string readLine(std::string_view line, bool twoWay, EdgeList& edges) {
   return {};
 }
 
+// Calls visit(number, line) for each line of the rest of the stream, as
+// std::getline() splits them, numbered from 1, the first without the
+// byte-order mark that some editors write at the start of a file. The
+// stream is read in blocks into one buffer, used again and again, rather
+// than a line or the whole text at a time.
+template <typename Visit>
+void forEachLine(std::istream& in, Visit visit) {
+  constexpr size_t kBlock = size_t{1} << 16;
+  std::vector<char> block(kBlock);
+  std::string carried;  // the start of a line that goes on in the next block
+  size_t number = 1;
+  const auto take = [&](std::string_view line) {
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    visit(number++, line);
+  };
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(kBlock));
+    const std::string_view text(block.data(), static_cast<size_t>(in.gcount()));
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) {
+        carried.append(text.substr(start));
+        break;
+      }
+      const std::string_view piece = text.substr(start, end - start);
+      if (carried.empty()) {
+        take(piece);
+      } else {
+        carried.append(piece);
+        take(carried);
+        carried.clear();
+      }
+      start = end + 1;
+    }
+  }
+  if (!carried.empty()) take(carried);
+}
+
+// One of kBlanks, without a search through them for every byte.
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r' && c != '\n'); }
+
+// The common line, "from to" and nothing else, sectors in range: added, and
+// true. Anything else (comments, data columns, bad words) is left to
+// readLine(), which reads it the same way and names its problem.
+bool readPlainLine(std::string_view line, bool twoWay, EdgeList& edges) {
+  const char* at = line.data();
+  const char* end = at + line.size();
+  std::array<uint32_t, 2> sectors{};
+  for (uint32_t& sector : sectors) {
+    while (at != end && isBlank(*at)) ++at;
+    const char* digits = at;
+    // Six digits at most: enough for 65535 and any leading zeros a writer
+    // is likely to use, and never an overflow.
+    while (at != end && *at >= '0' && *at <= '9' && at - digits < 6) {
+      sector = sector * 10 + static_cast<uint32_t>(*at - '0');
+      ++at;
+    }
+    if (at == digits || sector == 0 || sector > EdgeList::kMaxSector) return false;
+    if (at != end && !isBlank(*at)) return false;
+  }
+  while (at != end && isBlank(*at)) ++at;
+  if (at != end) return false;
+  const auto from = static_cast<uint16_t>(sectors[0]);
+  const auto to = static_cast<uint16_t>(sectors[1]);
+  edges.addWarp(from, to);
+  if (twoWay) edges.addWarp(to, from);
+  return true;
+}
+
 }  // namespace
 
 EdgeList::Add EdgeList::addWarp(uint16_t from, uint16_t to) {
@@ -117,15 +189,31 @@ std::vector<unsigned char> EdgeList::hostRecords(uint32_t sectors) const {
   return records;
 }
 
+Status EdgeList::addTo(SectorMap& map, uint16_t totalSectors) const {
+  WarpBatch batch(map);
+  for (uint32_t s = 1; s <= totalSectors; ++s) {
+    const auto source = static_cast<uint16_t>(s);
+    map.sector(source).explored = 1;
+    const Targets& targets = bySource_[s];
+    for (size_t j = 0; j < targets.count; ++j) {
+      if (targets.sectors[j] > totalSectors) continue;
+      if (!batch.addWarp(source, targets.sectors[j])) {
+        batch.commit();
+        return Status::failure(FileError(kTooManyWarps));
+      }
+    }
+  }
+  batch.commit();
+  return Status();
+}
+
 std::vector<EdgeListProblem> readEdgeList(std::istream& in, bool twoWay, EdgeList& edges) {
   std::vector<EdgeListProblem> problems;
-  std::string line;
-  for (size_t number = 1; std::getline(in, line); ++number) {
-    // A byte-order mark, as some editors write at the start of a file.
-    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+  forEachLine(in, [&](size_t number, std::string_view line) {
+    if (readPlainLine(line, twoWay, edges)) return;
     std::string problem = readLine(line, twoWay, edges);
     if (!problem.empty()) problems.push_back({number, std::move(problem)});
-  }
+  });
   return problems;
 }
 
@@ -133,16 +221,16 @@ EdgeListParse parseEdgeList(std::istream& in, bool twoWay) {
   EdgeListParse parse;
   // The line of each sector's seventh target, found as the lines are read.
   std::map<uint16_t, size_t> seventh;
-  std::string line;
-  for (size_t number = 1; std::getline(in, line); ++number) {
-    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+  forEachLine(in, [&](size_t number, std::string_view line) {
     const size_t extra = parse.edges.extraWarps();
-    std::string problem = readLine(line, twoWay, parse.edges);
-    if (!problem.empty()) parse.problems.push_back({number, std::move(problem)});
-    if (parse.edges.extraWarps() == extra) continue;
+    if (!readPlainLine(line, twoWay, parse.edges)) {
+      std::string problem = readLine(line, twoWay, parse.edges);
+      if (!problem.empty()) parse.problems.push_back({number, std::move(problem)});
+    }
+    if (parse.edges.extraWarps() == extra) return;
     for (const SectorCount& crowded : parse.edges.crowdedSectors())
       seventh.emplace(crowded.sector, number);
-  }
+  });
   for (const SectorCount& crowded : parse.edges.crowdedSectors()) {
     parse.problems.push_back(
         {seventh[crowded.sector], "sector " + std::to_string(crowded.sector) + " has " +

@@ -1,5 +1,5 @@
 // An edge list: a plain text map with one warp "from to" per line, turned
-// into the host records that the library reads.
+// into the library's map or the host records that the library reads.
 #ifndef BUBBLEFINDER_TOOL_EDGE_LIST_H_
 #define BUBBLEFINDER_TOOL_EDGE_LIST_H_
 
@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/status.h"
+#include "sectors/sector_map.h"
 
 namespace bubblefinder::tools {
 
@@ -52,6 +55,11 @@ class EdgeList {
   // Host records for sectors 1..sectors: record i holds the warps of sector
   // i + 1. Warps from sectors above `sectors` are left out.
   std::vector<unsigned char> hostRecords(uint32_t sectors) const;
+  // The map that the library's import of hostRecords(kMaxSector) makes,
+  // made without the records: every sector 1..totalSectors explored, and
+  // the warps held from each, in order, into sectors up to totalSectors.
+  // Fails as the import does. REQUIRES: map.count() == totalSectors
+  Status addTo(SectorMap& map, uint16_t totalSectors) const;
 
  private:
   struct Targets {

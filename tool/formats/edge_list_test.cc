@@ -1,5 +1,6 @@
 #include "formats/edge_list.h"
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "entry/bubble_finder.h"
+#include "sectors/host_import.h"
 #include "testing/fake_console.h"
 
 namespace bubblefinder::tools {
@@ -114,6 +116,87 @@ TEST(EdgeListTest, EveryBadLineIsReportedWithItsNumber) {
     EXPECT_EQ(result.problems[i].problem, cases[i].problem);
   }
   EXPECT_EQ(result.edges.warpCount(), 1u);
+}
+
+// The list is read in blocks of 64 KiB: lines that run across a block's end
+// are read whole and numbered as any other, and so is a last line without
+// its line end.
+TEST(EdgeListTest, LinesAcrossTheReadersBlocksAreReadWhole) {
+  std::string text =
+      "\xEF\xBB\xBF"
+      "1 2\r\n";
+  size_t lines = 1;
+  std::vector<size_t> bad;
+  for (uint32_t i = 0; text.size() < 300000; ++i) {
+    const uint32_t from = i % 60000 + 1;
+    if (i % 997 == 0) {
+      text += std::string(i % 37, ' ') + std::to_string(from) + " oops # " +
+              std::string(i % 23, 'x') + "\n";
+      bad.push_back(++lines);
+      continue;
+    }
+    text += std::string(i % 5, '\t') + std::to_string(from) + "  " +
+            std::to_string((i * 7) % 60000 + 1) + (i % 3 == 0 ? " # c\n" : "\n");
+    ++lines;
+  }
+  text += "65535 1";
+  ++lines;
+  std::istringstream in(text);
+  EdgeList edges;
+  const std::vector<EdgeListProblem> problems = readEdgeList(in, false, edges);
+  ASSERT_EQ(problems.size(), bad.size());
+  for (size_t i = 0; i < bad.size(); ++i) {
+    EXPECT_EQ(problems[i].line, bad[i]);
+    EXPECT_EQ(problems[i].problem, "\"oops\" is not a sector number");
+  }
+  EXPECT_EQ(edges.warpCount(), lines - bad.size());
+  EXPECT_EQ(edges.largestSector(), 65535);
+  EXPECT_EQ(libraryTargets(edges, 65535, 65535), std::vector<uint16_t>{1});
+}
+
+// The map made from the edges straight away is the one the library makes of
+// their host records, after another source has put warps in it already:
+// lists in the same order, sectors all explored, the same failure when a
+// sector ends up with more than six warps. Seeded.
+TEST(EdgeListTest, TheEdgesGiveTheMapOfTheirHostRecords) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> any(1, 120), few(0, 9);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    EdgeList edges;
+    for (int k = 0; k < 600; ++k) {
+      edges.addWarp(static_cast<uint16_t>(any(random)), static_cast<uint16_t>(any(random)));
+    }
+    const auto sectors = static_cast<uint16_t>(100 + round);
+    SectorMap direct, imported;
+    ASSERT_TRUE(direct.resize(sectors));
+    ASSERT_TRUE(imported.resize(sectors));
+    for (int k = few(random); k > 0; --k) {
+      const auto from = static_cast<uint16_t>(any(random) % sectors + 1);
+      const auto to = static_cast<uint16_t>(any(random) % sectors + 1);
+      ASSERT_EQ(direct.addWarp(from, to), imported.addWarp(from, to));
+    }
+    const std::vector<unsigned char> records = edges.hostRecords(EdgeList::kMaxSector);
+    const Status made = edges.addTo(direct, sectors);
+    const Status read = importHostSectors(imported, records.data(), sectors);
+    ASSERT_EQ(made.ok(), read.ok());
+    if (!made.ok()) {
+      EXPECT_EQ(made.message(), read.message());
+    }
+    for (uint16_t s = 1; s <= sectors; ++s) {
+      ASSERT_EQ(direct.sector(s).explored, imported.sector(s).explored) << s;
+      for (const bool out : {true, false}) {
+        const auto listOf = [out, s](const SectorMap& map) {
+          std::vector<uint16_t> sectorsListed;
+          for (const WarpEntry& e : out ? map.sector(s).outWarps() : map.inWarps(s)) {
+            sectorsListed.push_back(e.sector);
+          }
+          return sectorsListed;
+        };
+        ASSERT_EQ(listOf(direct), listOf(imported)) << s << (out ? " out" : " in");
+      }
+    }
+  }
 }
 
 TEST(EdgeListTest, AnEmptyListHasNoLargestSector) {
