@@ -140,6 +140,7 @@ bool readPlainLine(std::string_view line, bool twoWay, EdgeList& edges) {
 }  // namespace
 
 EdgeList::Add EdgeList::addWarp(uint16_t from, uint16_t to) {
+  if (bySource_.empty()) bySource_.resize(size_t{kMaxSector} + 1);
   Targets& targets = bySource_[from];
   const auto used = targets.sectors.begin() + targets.count;
   if (std::find(targets.sectors.begin(), used, to) != used) return Add::kRepeated;
@@ -164,6 +165,7 @@ std::vector<SectorCount> EdgeList::crowdedSectors() const {
 }
 
 bool EdgeList::anyWarpBack() const {
+  if (bySource_.empty()) return false;
   for (uint32_t s = 1; s <= kMaxSector; ++s) {
     const Targets& targets = bySource_[s];
     for (size_t j = 0; j < targets.count; ++j) {
@@ -177,6 +179,7 @@ bool EdgeList::anyWarpBack() const {
 
 std::vector<unsigned char> EdgeList::hostRecords(uint32_t sectors) const {
   std::vector<unsigned char> records(size_t{sectors} * BUBBLEFINDER_HOST_RECORD_SIZE);
+  if (bySource_.empty()) return records;
   for (uint32_t s = 1; s <= std::min(sectors, kMaxSector); ++s) {
     const Targets& targets = bySource_[s];
     unsigned char* record = records.data() + size_t{s - 1} * BUBBLEFINDER_HOST_RECORD_SIZE;
@@ -190,6 +193,10 @@ std::vector<unsigned char> EdgeList::hostRecords(uint32_t sectors) const {
 }
 
 Status EdgeList::addTo(SectorMap& map, uint16_t totalSectors) const {
+  if (bySource_.empty()) {
+    for (uint32_t s = 1; s <= totalSectors; ++s) map.sector(static_cast<uint16_t>(s)).explored = 1;
+    return Status();
+  }
   WarpBatch batch(map);
   for (uint32_t s = 1; s <= totalSectors; ++s) {
     const auto source = static_cast<uint16_t>(s);

@@ -67,7 +67,9 @@ class EdgeList {
     uint8_t count = 0;
   };
 
-  std::vector<Targets> bySource_ = std::vector<Targets>(kMaxSector + 1);
+  // By source, from its first warp on: empty while the list has none, so
+  // that a run without an edge list never touches it.
+  std::vector<Targets> bySource_;
   // The distinct targets beyond the sixth, by source: few sectors have any.
   std::map<uint16_t, std::vector<uint16_t>> extra_;
   uint16_t largestSector_ = 0;
