@@ -7,9 +7,9 @@
 namespace bubblefinder {
 namespace {
 
-// How many places ahead the numbering fetches the map's record of the
-// sector it will walk: places shuffle the sectors, and the walk would
-// otherwise wait for each record in turn.
+// How many places ahead the numbering fetches the targets of the sector it
+// will walk: places shuffle the sectors, and the walk would otherwise wait
+// for each sector's targets in turn.
 constexpr uint32_t kFetchAhead = 16;
 
 // A sector's flags, from the sectors' pass. kHasData: it passes the
@@ -43,15 +43,17 @@ void runRanges(const RangeRunner& runner, size_t count,
 
 }  // namespace
 
-// Why breadth-first: docs/design.md, "Places". The walk reads each sector's
-// record once, when it comes to the sector, and then also works out the
-// sector's data tests, with its targets at hand. It places without a branch
-// on whether a target is new, which would go either way at random.
-std::vector<bool> SearchGraph::numberPlaces(const SectorMap& map, uint32_t n,
-                                            std::span<const uint8_t> flags, Layout& layout) {
+// Why breadth-first: docs/design.md, "Places". The walk reads only the
+// compact arrays of the sectors' pass, and works out each sector's data
+// tests when it comes to it, with its targets at hand. It places without a
+// branch on whether a target is new, which would go either way at random.
+std::vector<bool> SearchGraph::numberPlaces(uint32_t n, std::span<const uint8_t> flags,
+                                            Layout& layout) {
   std::vector<bool> dataOkAt(size_t{n} + 1, false);
   Place* const placeOf = layout.placeOf.data();
   uint16_t* const sectorAt = layout.sectorAt.data();
+  // The sector numbers of each sector's targets, until the records' pass.
+  const std::array<Place, kMaxOutWarps>* const targetSectors = layout.outTargets.data();
   uint32_t placed = 0;
   uint32_t visited = 0;  // sectorAt[1..visited] have had their warps walked
   auto place = [&](uint16_t sectorNumber) {
@@ -68,17 +70,16 @@ std::vector<bool> SearchGraph::numberPlaces(const SectorMap& map, uint32_t n,
     while (visited < placed) {
       ++visited;
       if (visited + kFetchAhead <= placed) {
-        const SectorRecord& ahead = map.sector(sectorAt[visited + kFetchAhead]);
-        prefetch(&ahead);
-        prefetch(reinterpret_cast<const char*>(&ahead) + sizeof(SectorRecord) - 1);
+        prefetch(&targetSectors[sectorAt[visited + kFetchAhead]]);
       }
       const uint16_t s = sectorAt[visited];
       bool dataOk = (flags[s] & kOwnDataOk) != 0;
-      // The outgoing warps alone, which lie in the record: a sector into
-      // which no warp leads is placed when the numbering comes to it.
-      for (const WarpEntry& warp : map.sector(s).outWarps()) {
-        place(warp.sector);
-        dataOk &= (flags[warp.sector] & kHasData) != 0;
+      // The outgoing warps alone: a sector into which no warp leads is
+      // placed when the numbering comes to it. Sector numbers start at 1.
+      for (const Place target : targetSectors[s]) {
+        if (target == kNoPlace) break;
+        place(target.index);
+        dataOk &= (flags[target.index] & kHasData) != 0;
       }
       dataOkAt[visited] = dataOk;
     }
@@ -157,9 +158,10 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings,
   layout.incoming[0] = Incoming{};
 
   // The sectors' pass, in sector order, in which the map's records lie in
-  // memory: each sector's flags, and its incoming warps counted, run by
-  // run. It also clears placeOf for the numbering and touches the pages of
-  // sectorAt, which the numbering writes.
+  // memory: each sector's flags and its targets' sector numbers for the
+  // numbering, and its incoming warps counted, run by run. It also clears
+  // placeOf for the numbering and touches the pages of sectorAt, which the
+  // numbering writes.
   const bool exploredOnly = settings.exploredOnly != 0;
   UnsetVector<uint8_t> flags(size_t{n} + 1);
   flags[0] = 0;
@@ -173,6 +175,10 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings,
       // With explored-only, explored; without, outgoing warps or explored.
       const bool ownDataOk = hasData || explored;
       flags[s] = static_cast<uint8_t>((hasData ? kHasData : 0) | (ownDataOk ? kOwnDataOk : 0));
+      std::array<Place, kMaxOutWarps> targets{};
+      for (size_t k = 0; k < sector.outCount(); ++k)
+        targets[k] = Place{sector.outWarps()[k].sector};
+      layout.outTargets[s] = targets;
       layout.placeOf[s] = kNoPlace;
       layout.sectorAt[s] = 0;
       inCount += static_cast<uint32_t>(sector.inCount());
@@ -182,7 +188,7 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings,
       }
     }
   });
-  const std::vector<bool> dataOkAt = numberPlaces(map, n, flags, layout);
+  const std::vector<bool> dataOkAt = numberPlaces(n, flags, layout);
 
   // The records' pass, in sector order too: where the incoming warps of
   // each run of sectors start, and then each sector on its own.

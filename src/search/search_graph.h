@@ -193,11 +193,11 @@ class SearchGraph {
     UnsetVector<Place> inSources;
     UnsetVector<uint8_t> inOneWay;
   };
-  // The breadth-first numbering, over placeOf, which must be all kNoPlace.
-  // Returns whether each place passes the data tests. REQUIRES: flags by
-  // sector number as the sectors' pass leaves them.
-  static std::vector<bool> numberPlaces(const SectorMap& map, uint32_t n,
-                                        std::span<const uint8_t> flags, Layout& layout);
+  // The breadth-first numbering, over placeOf, which must be all kNoPlace,
+  // and the sector numbers of each sector's targets, which outTargets holds
+  // until the records' pass. Returns whether each place passes the data
+  // tests. REQUIRES: flags by sector number as the sectors' pass leaves them.
+  static std::vector<bool> numberPlaces(uint32_t n, std::span<const uint8_t> flags, Layout& layout);
   // Writes the records, outgoing targets and incoming warps of sectors
   // begin..end-1, whose incoming warps start at `inBegin` in the shared
   // arrays. REQUIRES: the places numbered.
