@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <utility>
 
 namespace bubblefinder {
 namespace {
@@ -208,6 +209,17 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings,
     }
     fillSectors(map, dataOkAt, first, static_cast<uint32_t>(end + 1), inBegin, layout);
   });
+}
+
+SearchGraph::Records SearchGraph::recordsFor(uint32_t sectorCount) {
+  Records room(size_t{sectorCount} + 1);
+  std::fill(room.begin(), room.end(), Record{});
+  return room;
+}
+
+SearchGraph::SearchGraph(const SearchGraph& graph, Records room)
+    : layout_(graph.layout_), records_(std::move(room)) {
+  records_.assign(graph.records_.begin(), graph.records_.end());
 }
 
 }  // namespace bubblefinder

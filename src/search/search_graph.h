@@ -141,6 +141,14 @@ class SearchGraph {
 
   SearchGraph(const SectorMap& map, const SearchSettings& settings, const RangeRunner& runner = {});
 
+  // The records of a copy, held apart so that a thread can have their
+  // memory ready before the graph is: made by recordsFor(), they are
+  // touched already, and the copy that takes them touches no fresh page.
+  using Records = UnsetVector<Record>;
+  static Records recordsFor(uint32_t sectorCount);
+  // A copy of `graph`, as the copy constructor makes, in `room`.
+  SearchGraph(const SearchGraph& graph, Records room);
+
   uint32_t sectorCount() const { return static_cast<uint32_t>(records_.size() - 1); }
   Place placeOf(uint16_t sectorNumber) const { return layout_->placeOf[sectorNumber]; }
   uint16_t sectorAt(Place place) const { return layout_->sectorAt[place.index]; }
