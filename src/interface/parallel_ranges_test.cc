@@ -98,7 +98,7 @@ void expectSameGraph(const SearchGraph& a, const SearchGraph& b) {
     ASSERT_EQ(a.placeOf(sector), b.placeOf(sector)) << "sector " << s;
     ASSERT_EQ(a.outTargets(sector), b.outTargets(sector)) << "sector " << s;
   }
-  auto same = [](std::span<const auto> x, std::span<const auto> y) {
+  auto same = [](const auto& x, const auto& y) {
     return std::equal(x.begin(), x.end(), y.begin(), y.end());
   };
   for (uint32_t p = 0; p <= a.sectorCount(); ++p) {
