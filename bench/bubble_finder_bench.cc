@@ -27,12 +27,14 @@
 #include "entry/switches.h"
 #include "formats/edge_list.h"
 #include "heap_meter.h"
+#include "interface/parallel_ranges.h"
 #include "map_generator.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "result_digest.h"
 #include "search/bubble_search.h"
 #include "search/one_way_marks.h"
+#include "search/search_graph.h"
 #include "search_work.h"
 #include "sectors/binary_sector_file.h"
 #include "sectors/host_import.h"
@@ -682,6 +684,31 @@ void edgeListLoad(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// The search graph alone, as the search on one thread builds it, or with
+// its passes over independent sectors on `threads` threads, as the
+// interface's ranges run them (threads started for each pass included).
+void graphBuild(benchmark::State& state, const MapChoice& choice, unsigned threads) {
+  SectorMap map = loadedMap(choice);
+  const auto n = static_cast<uint16_t>(choice.sectors);
+  markOneWayWarps(map, n);
+  SearchSettings settings;
+  settings.totalSectors = n;
+  RangeRunner runner;
+  if (threads > 1) {
+    runner = [threads](size_t count, const std::function<void(size_t, size_t)>& work) {
+      runRangesInParallel(threads, count, work);
+    };
+  }
+  HeapPeak heap;
+  for (auto _ : state) {
+    heap.start();
+    const SearchGraph graph(map, settings, runner);
+    heap.stop();
+    benchmark::DoNotOptimize(graph.record(Place{1}));
+  }
+  finish(state, heap);
+}
+
 // Every benchmark runs for at least this long, and at least once.
 constexpr double kMinSeconds = 0.5;
 
@@ -744,6 +771,14 @@ void registerAll() {
 
   configured(benchmark::RegisterBenchmark("SectorFile/Load/65535", sectorFileLoad));
   configured(benchmark::RegisterBenchmark("EdgeList/Load/roads-33000", edgeListLoad));
+  // The search graph's build on the largest maps, on one thread and more.
+  for (const MapChoice& choice : {kLargestUniverse, MapChoice{MapKind::roads, kLargest}}) {
+    for (const unsigned threads : {1u, 8u}) {
+      const std::string name = "Graph/" + choice.label() + "/" + std::to_string(threads) +
+                               (threads == 1 ? " thread" : " threads");
+      configured(benchmark::RegisterBenchmark(name.c_str(), graphBuild, choice, threads));
+    }
+  }
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "generated_map_fixture.h"
 #include "map_generator.h"
+#include "search/search_graph.h"
 
 namespace bubblefinder {
 namespace {
@@ -83,6 +87,79 @@ TEST(ParallelRangesTest, TheFilterKeepsWhatItKeepsOnOneThread) {
       });
       EXPECT_EQ(shared.resultText(), alone.resultText());
     }
+  }
+}
+
+// Every part of the two graphs, place by place and sector by sector.
+void expectSameGraph(const SearchGraph& a, const SearchGraph& b) {
+  ASSERT_EQ(a.sectorCount(), b.sectorCount());
+  for (uint32_t s = 1; s <= a.sectorCount(); ++s) {
+    const auto sector = static_cast<uint16_t>(s);
+    ASSERT_EQ(a.placeOf(sector), b.placeOf(sector)) << "sector " << s;
+    ASSERT_EQ(a.outTargets(sector), b.outTargets(sector)) << "sector " << s;
+  }
+  auto same = [](const auto& x, const auto& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end());
+  };
+  for (uint32_t p = 0; p <= a.sectorCount(); ++p) {
+    const Place place{static_cast<uint16_t>(p)};
+    const SearchGraph::Record& x = a.record(place);
+    const SearchGraph::Record& y = b.record(place);
+    ASSERT_EQ(x.takenIn, y.takenIn) << "place " << p;
+    ASSERT_EQ(x.info, y.info) << "place " << p;
+    ASSERT_EQ(x.stamp, y.stamp) << "place " << p;
+    if (p == 0) continue;
+    ASSERT_EQ(a.sectorAt(place), b.sectorAt(place)) << "place " << p;
+    ASSERT_TRUE(same(a.inSources(place), b.inSources(place))) << "place " << p;
+    ASSERT_EQ(a.otherInSources(place).size(), b.otherInSources(place).size()) << "place " << p;
+    ASSERT_TRUE(same(a.inOneWay(place), b.inOneWay(place))) << "place " << p;
+  }
+}
+
+// A runner that cuts the indices at random, empty ranges included, and
+// works the last range first.
+RangeRunner backwardsInRanges(std::mt19937& rng) {
+  return [&rng](size_t count, const std::function<void(size_t, size_t)>& work) {
+    std::vector<size_t> cuts = {0, count};
+    std::uniform_int_distribution<size_t> at(0, count);
+    for (int k = 0; k < 9; ++k) cuts.push_back(at(rng));
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t k = cuts.size() - 1; k > 0; --k) work(cuts[k - 1], cuts[k]);
+  };
+}
+
+// Built through the ranges, on several threads, the search graph is the
+// one built on one thread.
+TEST(ParallelRangesTest, TheSearchGraphIsTheOneBuiltOnOneThread) {
+  struct Case {
+    const char* name;
+    MapKind kind;
+    uint16_t sectors;
+    uint64_t seed;
+    bool exploredOnly;
+  };
+  std::mt19937 rng(27);
+  for (const Case& c : {Case{"universe", MapKind::universe, 5000, 3, false},
+                        Case{"universe -g", MapKind::universe, 3000, 4, true},
+                        Case{"roads", MapKind::roads, 4100, 5, false},
+                        Case{"town", MapKind::town, 2500, 6, false}}) {
+    SCOPED_TRACE(c.name);
+    const SectorMap map = generatedMap(c.sectors, c.seed, c.kind);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    SearchSettings settings;
+    settings.totalSectors = c.sectors;
+    settings.exploredOnly = c.exploredOnly ? 1 : 0;
+    const SearchGraph alone(map, settings);
+    for (const unsigned threads : {2u, 3u, 7u}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      expectSameGraph(SearchGraph(map, settings,
+                                  [threads](size_t count, const auto& work) {
+                                    runRangesInParallel(threads, count, work, 64);
+                                  }),
+                      alone);
+    }
+    SCOPED_TRACE("backwards");
+    expectSameGraph(SearchGraph(map, settings, backwardsInRanges(rng)), alone);
   }
 }
 

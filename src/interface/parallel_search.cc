@@ -11,7 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "interface/parallel_ranges.h"
+#include "interface/range_crew.h"
 #include "search/bubble_search.h"
+#include "search/search_graph.h"
 
 namespace bubblefinder {
 namespace {
@@ -82,8 +85,13 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
   lists.reserve(threads);
   for (unsigned t = 0; t < threads; ++t) lists.emplace_back(settings.maxBubbles);
 
-  // Built once: each thread's search copies only its records.
-  const SearchGraph graph(map, settings);
+  // Built once by this thread, with the threads' help in its passes over
+  // independent sectors; each thread's search copies only its records,
+  // into memory the thread touched while the numbering ran alone. The
+  // blocks that the searches need, if any, are found once for all of them.
+  std::optional<SearchGraph> graph;
+  std::shared_ptr<const TwoWayBlocks> blocks;
+  RangeCrew crew(threads, kLeastRange);
 
   std::atomic<uint32_t> nextChunk{0};
   std::atomic<bool> stop{false};
@@ -96,28 +104,34 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
   unsigned running = threads;
   std::exception_ptr failure;
 
+  auto searchChunks = [&](unsigned worker, SearchGraph copy) {
+    SilentConsole silent;
+    BubbleSearch search(std::move(copy), settings, limits, silent, blocks);
+    BubbleList& list = lists[worker];
+    for (;;) {
+      const uint32_t c = nextChunk.fetch_add(1);
+      if (c >= chunkCount || c > firstFull.load() || stop.load()) break;
+      Chunk& chunk = chunks[c];
+      chunk.started = true;
+      chunk.worker = worker;
+      chunk.begin = list.size();
+      const BubbleSearch::SeedsSearched searched =
+          search.searchSeeds(chunk.first, chunk.end, list, stop);
+      chunk.endBubble = list.size();
+      chunk.next = searched.next;
+      chunk.full = searched.full;
+      if (searched.full) lowerTo(firstFull, c);
+      seedsDone.fetch_add(searched.next - chunk.first);
+      bubblesFound.fetch_add(chunk.endBubble - chunk.begin);
+      if (searched.full) break;
+    }
+  };
   auto work = [&](unsigned worker) {
     try {
-      SilentConsole silent;
-      BubbleSearch search(graph, settings, limits, silent);
-      BubbleList& list = lists[worker];
-      for (;;) {
-        const uint32_t c = nextChunk.fetch_add(1);
-        if (c >= chunkCount || c > firstFull.load() || stop.load()) break;
-        Chunk& chunk = chunks[c];
-        chunk.started = true;
-        chunk.worker = worker;
-        chunk.begin = list.size();
-        const BubbleSearch::SeedsSearched searched =
-            search.searchSeeds(chunk.first, chunk.end, list, stop);
-        chunk.endBubble = list.size();
-        chunk.next = searched.next;
-        chunk.full = searched.full;
-        if (searched.full) lowerTo(firstFull, c);
-        seedsDone.fetch_add(searched.next - chunk.first);
-        bubblesFound.fetch_add(chunk.endBubble - chunk.begin);
-        if (searched.full) break;
-      }
+      SearchGraph::Records records;
+      crew.serve([&] { records = SearchGraph::recordsFor(n); });
+      // Without a graph the search failed before it began, and says why.
+      if (graph) searchChunks(worker, SearchGraph(*graph, std::move(records)));
     } catch (...) {
       const std::lock_guard<std::mutex> guard(lock);
       if (!failure) failure = std::current_exception();
@@ -138,6 +152,17 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
     stop.store(true);
     if (!failure) failure = std::current_exception();
   }
+  try {
+    if (!stop.load()) {
+      graph.emplace(map, settings, crew.runner());
+      blocks = BubbleSearch::sharedBlocks(*graph, settings);
+    }
+  } catch (...) {
+    const std::lock_guard<std::mutex> guard(lock);
+    stop.store(true);
+    if (!failure) failure = std::current_exception();
+  }
+  crew.release();
   {
     std::unique_lock<std::mutex> guard(lock);
     while (running != 0) {

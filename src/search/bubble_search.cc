@@ -50,8 +50,15 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
                            const BubbleLimits& limits, Console& console)
     : BubbleSearch(SearchGraph(map, settings), settings, limits, console) {}
 
+std::shared_ptr<const TwoWayBlocks> BubbleSearch::sharedBlocks(const SearchGraph& graph,
+                                                               const SearchSettings& settings) {
+  if (settings.maxEntrances > 1) return nullptr;
+  return std::make_shared<const TwoWayBlocks>(graph);
+}
+
 BubbleSearch::BubbleSearch(SearchGraph graph, const SearchSettings& settings,
-                           const BubbleLimits& limits, Console& console)
+                           const BubbleLimits& limits, Console& console,
+                           std::shared_ptr<const TwoWayBlocks> blocks)
     : graph_(std::move(graph)),
       settings_(settings),
       console_(console),
@@ -67,7 +74,7 @@ BubbleSearch::BubbleSearch(SearchGraph graph, const SearchSettings& settings,
       places_(limits.maxSectorCount + SearchGraph::kSlots + 1, kNoPlace) {
   entrances_.reserve(size_t{settings.maxEntrances} + 1);
   recordedSectors_.reserve(sizeLimit_);
-  if (maxEntrances_ <= 1) blocks_.emplace(graph_);
+  if (maxEntrances_ <= 1) blocks_ = blocks ? std::move(blocks) : sharedBlocks(graph_, settings);
   if (maxEntrances_ > 1 && sizeLimit_ >= kFarSidesFrom) {
     farSides_.emplace(graph_, sizeLimit_, maxEntrances_);
     if (!farSides_->anyFarSide()) farSides_.reset();

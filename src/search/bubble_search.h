@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,9 +56,15 @@ class BubbleSearch {
   BubbleSearch(const SectorMap& map, const SearchSettings& settings, const BubbleLimits& limits,
                Console& console);
   // A search over a copy of a graph built with the same settings: searches
-  // on several threads share all of it but its records (SearchGraph).
+  // on several threads share all of it but its records (SearchGraph), and
+  // the blocks that sharedBlocks() gives them, if any (else each search
+  // finds its own when it needs them).
   BubbleSearch(SearchGraph graph, const SearchSettings& settings, const BubbleLimits& limits,
-               Console& console);
+               Console& console, std::shared_ptr<const TwoWayBlocks> blocks = nullptr);
+  // The blocks that searches with these settings over copies of `graph`
+  // need, found once for all of them; none when they need none.
+  static std::shared_ptr<const TwoWayBlocks> sharedBlocks(const SearchGraph& graph,
+                                                          const SearchSettings& settings);
 
   // Walks seeds 1..totalSectors, stopping early on the space bar (looked for
   // before the first seed and then about once a millisecond, see KeyCheck)
@@ -306,8 +313,9 @@ class BubbleSearch {
 
   Place seedPlace_;
   SeedPlan plan_;
-  // Built only for a search without snapshots, which is all it serves.
-  std::optional<TwoWayBlocks> blocks_;
+  // Built only for a search without snapshots, which is all it serves;
+  // read-only, and shared by the searches over copies of one graph.
+  std::shared_ptr<const TwoWayBlocks> blocks_;
   // Built only for a search with snapshots and a size limit of at least
   // kFarSidesFrom: below it, growths are too short for walks to pay.
   static constexpr size_t kFarSidesFrom = 1000;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "base/unset_allocator.h"
+#include "bubbles/bubble_list.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {
@@ -64,6 +66,12 @@ struct InfoField {
 // fails the neighbour test, whatever else the expansion meets first, since
 // either way the candidate is abandoned with nothing recorded.
 // docs/design.md draws the graph for a small map.
+//
+// The build reads the map in three passes: each sector's data, the
+// breadth-first numbering, which alone must run on one thread, and then
+// each sector's record and warp lists. The two passes over independent
+// sectors go through a RangeRunner when one is given, by ranges of sector
+// numbers; the graph is the same either way, whatever the ranges.
 // REQUIRES: markOneWayWarps has run on the map it is built from.
 class SearchGraph {
  public:
@@ -131,7 +139,15 @@ class SearchGraph {
   };
   static_assert(sizeof(Record) == 16);
 
-  SearchGraph(const SectorMap& map, const SearchSettings& settings);
+  SearchGraph(const SectorMap& map, const SearchSettings& settings, const RangeRunner& runner = {});
+
+  // The records of a copy, held apart so that a thread can have their
+  // memory ready before the graph is: made by recordsFor(), they are
+  // touched already, and the copy that takes them touches no fresh page.
+  using Records = UnsetVector<Record>;
+  static Records recordsFor(uint32_t sectorCount);
+  // A copy of `graph`, as the copy constructor makes, in `room`.
+  SearchGraph(const SearchGraph& graph, Records room);
 
   uint32_t sectorCount() const { return static_cast<uint32_t>(records_.size() - 1); }
   Place placeOf(uint16_t sectorNumber) const { return layout_->placeOf[sectorNumber]; }
@@ -173,22 +189,32 @@ class SearchGraph {
     uint16_t count;       // a sector has at most 65,535 different sources
     uint16_t otherCount;  // of which come first, the sources of no target
   };
-  // What copies of the graph share: all but the records.
+  // What copies of the graph share: all but the records. The build writes
+  // every element of its arrays, and of the records, once.
   struct Layout {
     // By sector number.
-    std::vector<Place> placeOf;
-    std::vector<std::array<Place, kMaxOutWarps>> outTargets;
+    UnsetVector<Place> placeOf;
+    UnsetVector<std::array<Place, kMaxOutWarps>> outTargets;
     // By place.
-    std::vector<uint16_t> sectorAt;
-    std::vector<Incoming> incoming;
-    std::vector<Place> inSources;
-    std::vector<uint8_t> inOneWay;
+    UnsetVector<uint16_t> sectorAt;
+    UnsetVector<Incoming> incoming;
+    UnsetVector<Place> inSources;
+    UnsetVector<uint8_t> inOneWay;
   };
-  static void numberPlaces(const SectorMap& map, uint32_t n, Layout& layout);
+  // The breadth-first numbering, over placeOf, which must be all kNoPlace,
+  // and the sector numbers of each sector's targets, which outTargets holds
+  // until the records' pass. Returns whether each place passes the data
+  // tests. REQUIRES: flags by sector number as the sectors' pass leaves them.
+  static std::vector<bool> numberPlaces(uint32_t n, std::span<const uint8_t> flags, Layout& layout);
+  // Writes the records, outgoing targets and incoming warps of sectors
+  // begin..end-1, whose incoming warps start at `inBegin` in the shared
+  // arrays. REQUIRES: the places numbered.
+  void fillSectors(const SectorMap& map, const std::vector<bool>& dataOkAt, uint32_t begin,
+                   uint32_t end, uint32_t inBegin, Layout& layout);
 
   std::shared_ptr<const Layout> layout_;
   // By place; the graph's own.
-  std::vector<Record> records_;
+  UnsetVector<Record> records_;
   // The fields that onePassRoom() depends on: all those below the slots.
   static constexpr uint32_t kOnePassBits = (1u << kSlotsFailingData.shift) - 1;
   // onePassRoom() for each value of those fields.
