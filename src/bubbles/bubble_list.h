@@ -51,6 +51,24 @@ class BubbleList {
         {e.sectors, e.sectorCount}, {e.entrances, e.entranceCount}, e.oneWayExits, e.outsideEntry};
   }
 
+  // A stretch of the bubbles of one of the lists joined: those from `begin`
+  // to `end` of parts[part].
+  struct Stretch {
+    size_t part;
+    size_t begin;
+    size_t end;
+  };
+  // Appends the bubbles of the stretches, in their order, until the list is
+  // full, and returns how many it took. It takes over the stores of the
+  // parts, which are left empty: the bubbles stay where they lie and only
+  // their records are copied, through `runner` when one is given. The list
+  // then holds what appending those bubbles one by one would have left,
+  // save for where their sectors lie.
+  // REQUIRES: the list is empty; the parts were filled with the same
+  // limits; the stretches lie within their parts
+  size_t join(std::vector<BubbleList>& parts, std::span<const Stretch> stretches,
+              const RangeRunner& runner = {});
+
   // Appends to `filtered` a copy of every bubble that no other bubble of this
   // list makes redundant: of equal bubbles only the last survives, and a
   // bubble covered by another, not equal one is dropped. Order is kept.
@@ -66,6 +84,18 @@ class BubbleList {
 
  private:
   struct Entry {
+    // Uninitialised, so that room for the records of a join is written only
+    // once, by whoever copies them there.
+    Entry() {}
+    Entry(const uint16_t* sectorsAt, const uint16_t* entrancesAt, uint32_t sectorsHeld,
+          uint32_t exits, uint16_t entrancesHeld, uint8_t entry)
+        : sectors(sectorsAt),
+          entrances(entrancesAt),
+          sectorCount(sectorsHeld),
+          oneWayExits(exits),
+          entranceCount(entrancesHeld),
+          outsideEntry(entry) {}
+
     const uint16_t* sectors;
     const uint16_t* entrances;
     uint32_t sectorCount;
@@ -100,6 +130,9 @@ class BubbleList {
   std::vector<Entry> entries_;
   Store sectors_;
   Store entrances_;
+  // The stores of the lists joined into this one, which hold the sectors
+  // and entrances of the bubbles taken from them.
+  std::vector<Store> joined_;
   // The room of the preallocated bubbles of the list, which their copies
   // in the filtered list get too.
   size_t sectorRoom_ = 0;
