@@ -57,6 +57,7 @@ TEST(BubbleListTest, FilterKeepsOnlyWhatNothingElseMakesRedundant) {
   const Bubble bigTwoEntrances = makeBubble(kLimits, {1, 2, 3, 7}, {1, 7});
   const Bubble sameTwoEntrances = makeBubble(kLimits, {1, 2, 3}, {1, 3});
   const Bubble reordered = makeBubble(kLimits, {1, 3, 2}, {1});
+  const Bubble empty(kLimits);
   const FilterCase cases[] = {
       {"empty", {}, {}},
       {"one bubble", bubbles({&a}), {"2:1:1:2:3;"}},
@@ -78,6 +79,9 @@ TEST(BubbleListTest, FilterKeepsOnlyWhatNothingElseMakesRedundant) {
       {"two equal bubbles and their cover: only the cover",
        bubbles({&a, &a, &big}),
        {"3:1:1:2:3:7;"}},
+      {"a bubble after an empty one comes again later: the later survives",
+       bubbles({&empty, &a, &b, &a}),
+       {"0;", "2:4:4:5:6;", "2:1:1:2:3;"}},
   };
   for (const FilterCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -258,6 +262,64 @@ TEST(BubbleListTest, AJoinedListIsTheListOfItsBubblesAppended) {
       EXPECT_EQ(contentsOf(joined).back(), contentsOf(appended).back());
     }
   }
+}
+
+// What the filter keeps, bubble by bubble: those that neither an equal
+// bubble after them nor another, not equal bubble that covers them makes
+// redundant.
+std::vector<std::string> keptByDefinition(const BubbleList& found) {
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < found.size(); ++i) {
+    bool dropped = false;
+    for (size_t j = 0; j < found.size() && !dropped; ++j) {
+      if (j == i) continue;
+      dropped = found[i].equals(found[j]) ? j > i : found[j].covers(found[i]);
+    }
+    if (!dropped) kept.push_back(found[i].toText());
+  }
+  return kept;
+}
+
+// On lists whose seeds lie together, as a search's do, and on lists whose
+// seeds come back later, with copies of earlier bubbles far from them, or
+// whose empty bubbles lie among the others, the filter keeps what its
+// definition keeps, with and without a runner.
+TEST(BubbleListTest, FilterKeepsWhatItsDefinitionKeepsOnRandomLists) {
+  std::mt19937 rng(20261226);
+  const BubbleLimits limits{15, 3, false};
+  size_t keptInAll = 0;
+  size_t foundInAll = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<Bubble> bubbles = randomGrowths(limits, rng, 40);
+    if (round % 2 == 0) {
+      // By seed, the empty ones last.
+      std::stable_sort(bubbles.begin(), bubbles.end(), [](const Bubble& a, const Bubble& b) {
+        const uint32_t seedA = a.sectorCount() == 0 ? UINT32_MAX : a.sectors().front();
+        const uint32_t seedB = b.sectorCount() == 0 ? UINT32_MAX : b.sectors().front();
+        return seedA < seedB;
+      });
+    } else {
+      std::uniform_int_distribution<size_t> at(0, bubbles.size() - 1);
+      for (int copies = 0; copies < 8; ++copies) {
+        const size_t from = at(rng);
+        const size_t to = std::max(from, at(rng));
+        bubbles.insert(bubbles.begin() + static_cast<std::ptrdiff_t>(to), Bubble(bubbles[from]));
+      }
+    }
+    BubbleList found(100000);
+    for (const Bubble& bubble : bubbles) ASSERT_TRUE(found.append(bubble));
+    const std::vector<std::string> expected = keptByDefinition(found);
+    BubbleList alone(100000);
+    found.filterInto(alone);
+    EXPECT_EQ(textsOf(alone), expected);
+    BubbleList byPieces(100000);
+    found.filterInto(byPieces, backwardsInPieces(rng));
+    EXPECT_EQ(contentsOf(byPieces, true), contentsOf(alone, true));
+    keptInAll += expected.size();
+    foundInAll += found.size();
+  }
+  EXPECT_GT(foundInAll, 2 * keptInAll);
 }
 
 TEST(BubbleListTest, ResultTextJoinsBehindOneSpace) {
