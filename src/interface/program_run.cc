@@ -146,7 +146,10 @@ class ConsoleSwap {
   Console& old_;
 };
 
-Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16_t sectorCount) {
+// The run read back as a Result; a long list's bubbles are made by ranges on
+// `threads` threads.
+Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16_t sectorCount,
+                unsigned threads) {
   Result result;
   result.searched = run.searched;
   result.sectorCount = sectorCount;
@@ -158,9 +161,10 @@ Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16
     result.lastSeed = watch.lastSeed();
   }
   result.complete = result.stoppedBy == StopReason::kNone;
-  result.bubbles.reserve(run.bubbles.size());
-  for (size_t i = 0; i < run.bubbles.size(); ++i)
-    result.bubbles.push_back(bubbleOf(run.bubbles[i]));
+  result.bubbles.resize(run.bubbles.size());
+  runRangesInParallel(threads, run.bubbles.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) result.bubbles[i] = bubbleOf(run.bubbles[i]);
+  });
   return result;
 }
 
@@ -230,7 +234,7 @@ Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string
     if (run.failure) {
       outcome.emplace(errorOf(*run.failure));
     } else {
-      outcome.emplace(resultOf(run, watch, finder.settings().totalSectors));
+      outcome.emplace(resultOf(run, watch, finder.settings().totalSectors, searchThreads));
     }
   } catch (const std::bad_alloc&) {
     outcome.emplace(errorOf(OutOfMemory()));
