@@ -56,6 +56,7 @@ class Runs {
     }
     first_.push_back(n);
     summaries_ = uninitialised<Summary>(count());
+    sectors_ = uninitialised<std::span<const uint16_t>>(count());
   }
 
   // Writes the records of the runs from firstRun to endRun-1 and of their
@@ -75,6 +76,7 @@ class Runs {
         fewestEntrances_[i] = fewest;
       }
       summaries_[run] = {sectorCount_[end(run) - 1], fewest};
+      sectors_[run] = items_[end(run) - 1].sectors();
       for (uint16_t s : sectors(run)) largest = std::max(largest, s);
     }
     return largest;
@@ -87,7 +89,8 @@ class Runs {
   uint32_t end(uint32_t run) const { return first_[run + 1]; }
   uint32_t runOf(size_t i) const { return runOf_[i]; }
   // The sectors of every bubble of the run: those of its last one.
-  std::span<const uint16_t> sectors(uint32_t run) const { return items_[end(run) - 1].sectors(); }
+  // REQUIRES: the run described
+  std::span<const uint16_t> sectors(uint32_t run) const { return sectors_[run]; }
   // One more than the largest sector number in any of the runs: the size of
   // the per-sector scratch arrays, small for small maps.
   size_t sectorValues() const { return sectorValues_; }
@@ -143,6 +146,8 @@ class Runs {
   std::unique_ptr<uint32_t[]> entranceCount_;
   std::unique_ptr<uint32_t[]> fewestEntrances_;
   std::unique_ptr<Summary[]> summaries_;
+  // By run, apart from the list's records, for the walks over many runs.
+  std::unique_ptr<std::span<const uint16_t>[]> sectors_;
   size_t sectorValues_ = 1;
 };
 
