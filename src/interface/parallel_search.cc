@@ -62,7 +62,7 @@ void lowerTo(std::atomic<uint32_t>& value, uint32_t candidate) {
 
 void searchInParallel(const SectorMap& map, const SearchSettings& settings,
                       const BubbleLimits& limits, Console& console, BubbleList& found,
-                      unsigned threads, uint32_t seedsPerChunk) {
+                      unsigned threads, uint32_t seedsPerChunk, const RangeRunner& copier) {
   const std::unique_ptr<KeyWatch> keys = console.watchKeys();
   // A space already waiting stops the search before its first seed.
   if (spaceWaiting(*keys)) return;
@@ -187,10 +187,14 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
       break;
     }
   }
-  found.join(lists, stretches,
-             [threads](size_t count, const std::function<void(size_t, size_t)>& copy) {
-               runRangesInParallel(threads, count, copy);
-             });
+  if (copier) {
+    found.join(lists, stretches, copier);
+  } else {
+    found.join(lists, stretches,
+               [threads](size_t count, const std::function<void(size_t, size_t)>& copy) {
+                 runRangesInParallel(threads, count, copy);
+               });
+  }
   if (fullAtSeed != 0) lastSeed = fullAtSeed;
   if (lastSeed != 0) console.seedReached(lastSeed, n, found.size());
   if (fullAtSeed != 0) console.write(fullListMessage(settings.maxBubbles));
