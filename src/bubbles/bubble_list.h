@@ -29,7 +29,8 @@ using RangeRunner =
 // growth does, shares them and stores only the sectors it adds, unless the
 // bubbles' arrays are preallocated: each then gets the full-size room of its
 // limits. Grows as bubbles arrive: no room is reserved for the capacity up
-// front, and the number of bubbles is not limited to 16 bits.
+// front, and the number of bubbles is not limited to 16 bits. A list made
+// by join() keeps the stores of the lists it joined, where their bubbles lie.
 class BubbleList {
  public:
   explicit BubbleList(uint32_t capacity) : capacity_(capacity) {}
