@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -10,46 +14,86 @@
 namespace bubblefinder {
 namespace {
 
+// An array of `count` values left uninitialised, as
+// make_unique_for_overwrite would leave it.
+template <typename T>
+std::unique_ptr<T[]> uninitialised(size_t count) {
+  return std::unique_ptr<T[]>(new T[count]);
+}
+
+// Runs work(begin, end) over 0..count-1: through the runner when there is
+// one, else on the calling thread in one range.
+void forRanges(const RangeRunner& runner, size_t count,
+               const std::function<void(size_t begin, size_t end)>& work) {
+  if (count == 0) return;
+  if (runner) {
+    runner(count, work);
+  } else {
+    work(0, count);
+  }
+}
+
 // The found list cut into runs: stretches of consecutive bubbles whose
 // sectors each begin with all the sectors of the bubble before, as the
 // snapshots of one growth and its completed candidate do. The sector counts
 // of a run never fall, its last bubble holds the sectors of all of them, and
 // which of its bubbles covers which follows from their counts alone: of two
 // bubbles of one run the longer holds every sector of the shorter, and two
-// of the same length hold the same sectors.
+// of the same length hold the same sectors. Cut on the calling thread; the
+// records of the runs are written group by group, on the filter's threads.
 class Runs {
  public:
+  // The runs of the list; the records of each are written by describe().
   explicit Runs(const BubbleList& items)
       : items_(items),
-        runOf_(items.size()),
-        sectorCount_(items.size()),
-        entranceCount_(items.size()),
-        fewestEntrances_(items.size()) {
-    for (uint32_t i = 0; i < items.size(); ++i) {
+        runOf_(uninitialised<uint32_t>(items.size())),
+        sectorCount_(uninitialised<uint32_t>(items.size())),
+        entranceCount_(uninitialised<uint32_t>(items.size())),
+        fewestEntrances_(uninitialised<uint32_t>(items.size())) {
+    const auto n = static_cast<uint32_t>(items.size());
+    for (uint32_t i = 0; i < n; ++i) {
       if (i == 0 || !extends(items[i - 1], items[i])) first_.push_back(i);
-      runOf_[i] = static_cast<uint32_t>(first_.size() - 1);
-      sectorCount_[i] = static_cast<uint32_t>(items[i].sectorCount());
-      entranceCount_[i] = static_cast<uint32_t>(items[i].entranceCount());
     }
-    first_.push_back(static_cast<uint32_t>(items.size()));
-    // The fewest entrances of each bubble and those after it in its run.
-    summaries_.resize(count());
-    for (uint32_t run = 0; run < count(); ++run) {
+    first_.push_back(n);
+    summaries_ = uninitialised<Summary>(count());
+    sectors_ = uninitialised<std::span<const uint16_t>>(count());
+  }
+
+  // Writes the records of the runs from firstRun to endRun-1 and of their
+  // bubbles, and returns the largest sector number in them. Calls for
+  // different runs may run at the same time.
+  uint16_t describe(uint32_t firstRun, uint32_t endRun) {
+    uint16_t largest = 0;
+    for (uint32_t run = firstRun; run < endRun; ++run) {
+      // The fewest entrances of each bubble and those after it in its run.
       uint32_t fewest = UINT32_MAX;
       for (uint32_t i = end(run); i-- > begin(run);) {
+        const BubbleView bubble = items_[i];
+        runOf_[i] = run;
+        sectorCount_[i] = static_cast<uint32_t>(bubble.sectorCount());
+        entranceCount_[i] = static_cast<uint32_t>(bubble.entranceCount());
         fewest = std::min(fewest, entranceCount_[i]);
         fewestEntrances_[i] = fewest;
       }
       summaries_[run] = {sectorCount_[end(run) - 1], fewest};
+      sectors_[run] = items_[end(run) - 1].sectors();
+      for (uint16_t s : sectors(run)) largest = std::max(largest, s);
     }
+    return largest;
   }
+  // REQUIRES: every run described, the largest sector number in all of them
+  void setLargestSector(uint16_t largest) { sectorValues_ = size_t{largest} + 1; }
 
   uint32_t count() const { return static_cast<uint32_t>(first_.size() - 1); }
   uint32_t begin(uint32_t run) const { return first_[run]; }
   uint32_t end(uint32_t run) const { return first_[run + 1]; }
   uint32_t runOf(size_t i) const { return runOf_[i]; }
   // The sectors of every bubble of the run: those of its last one.
-  std::span<const uint16_t> sectors(uint32_t run) const { return items_[end(run) - 1].sectors(); }
+  // REQUIRES: the run described
+  std::span<const uint16_t> sectors(uint32_t run) const { return sectors_[run]; }
+  // One more than the largest sector number in any of the runs: the size of
+  // the per-sector scratch arrays, small for small maps.
+  size_t sectorValues() const { return sectorValues_; }
   // Whether the run may hold a bubble with at least `sectors` sectors and at
   // most `entrances`: a test on one compact record per run.
   bool mayHold(uint32_t run, size_t sectors, size_t entrances) const {
@@ -59,11 +103,11 @@ class Runs {
   size_t entranceCount(size_t i) const { return entranceCount_[i]; }
   // The first bubble of the run with at least `sectors` sectors, or end().
   uint32_t firstWithAtLeast(uint32_t run, size_t sectors) const {
-    const auto at =
-        std::partition_point(sectorCount_.begin() + static_cast<std::ptrdiff_t>(begin(run)),
-                             sectorCount_.begin() + static_cast<std::ptrdiff_t>(end(run)),
+    const uint32_t* const counts = sectorCount_.get();
+    const uint32_t* const at =
+        std::partition_point(counts + begin(run), counts + end(run),
                              [sectors](uint32_t count) { return count < sectors; });
-    return static_cast<uint32_t>(at - sectorCount_.begin());
+    return static_cast<uint32_t>(at - counts);
   }
   // The most sectors of a bubble of the run from `from` on with at most
   // `entrances`; 0 when there is none.
@@ -86,111 +130,200 @@ class Runs {
            std::equal(earlier.sectors().begin(), earlier.sectors().end(), later.sectors().begin());
   }
 
-  const BubbleList& items_;
-  std::vector<uint32_t> runOf_;
-  std::vector<uint32_t> first_;
-  // By bubble, apart from the bubbles and as small as the list's own
-  // records allow, for the walks over many runs.
-  std::vector<uint32_t> sectorCount_;
-  std::vector<uint32_t> entranceCount_;
-  std::vector<uint32_t> fewestEntrances_;
   struct Summary {
     uint32_t longest;
     uint32_t fewestEntrances;
   };
-  std::vector<Summary> summaries_;
+
+  const BubbleList& items_;
+  std::vector<uint32_t> first_;
+  // By bubble, apart from the bubbles and as small as the list's own
+  // records allow, for the walks over many runs. Left uninitialised until
+  // describe() writes them, so that the threads describing the runs are the
+  // first to touch their pages.
+  std::unique_ptr<uint32_t[]> runOf_;
+  std::unique_ptr<uint32_t[]> sectorCount_;
+  std::unique_ptr<uint32_t[]> entranceCount_;
+  std::unique_ptr<uint32_t[]> fewestEntrances_;
+  std::unique_ptr<Summary[]> summaries_;
+  // By run, apart from the list's records, for the walks over many runs.
+  std::unique_ptr<std::span<const uint16_t>[]> sectors_;
+  size_t sectorValues_ = 1;
 };
+
+// The runs cut into groups of consecutive runs such that equal bubbles
+// always lie in one group: the first run of each group, then the count of
+// runs. Equal bubbles begin with the same sector, and so do all the bubbles
+// of a run that begins with a sector; when the runs of each first sector
+// lie together, as the seeds of a search's list do, and the empty bubbles
+// have runs of their own, those runs together are a group. Otherwise all
+// the runs are one group.
+std::vector<uint32_t> groupsOf(const BubbleList& items, const Runs& runs) {
+  constexpr uint32_t kEmpty = 1u << 16;
+  std::vector<uint32_t> firsts;
+  std::vector<bool> seen(kEmpty + 1, false);
+  uint32_t last = UINT32_MAX;
+  for (uint32_t run = 0; run < runs.count(); ++run) {
+    const BubbleView head = items[runs.begin(run)];
+    const BubbleView tail = items[runs.end(run) - 1];
+    if (head.sectorCount() == 0 && tail.sectorCount() != 0) return {0, runs.count()};
+    const uint32_t key = head.sectorCount() == 0 ? kEmpty : head.sectors().front();
+    if (key == last) continue;
+    if (seen[key]) return {0, runs.count()};
+    seen[key] = true;
+    last = key;
+    firsts.push_back(run);
+  }
+  firsts.push_back(runs.count());
+  return firsts;
+}
 
 uint64_t mixed(uint64_t h, uint64_t v) {
   return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
 }
 
-// For every bubble, a hash of everything that equals() compares. The sectors
-// of a run are hashed once, as prefixes of its last bubble's.
-std::vector<uint64_t> equalityHashes(const BubbleList& items, const Runs& runs) {
-  std::vector<uint64_t> hashes(items.size());
-  for (uint32_t run = 0; run < runs.count(); ++run) {
-    const std::span<const uint16_t> sectors = runs.sectors(run);
-    uint64_t h = 0xcbf29ce484222325ull;
-    size_t hashed = 0;
-    for (uint32_t i = runs.begin(run); i < runs.end(run); ++i) {
-      const BubbleView bubble = items[i];
-      for (; hashed < bubble.sectorCount(); ++hashed) h = mixed(h, sectors[hashed]);
-      uint64_t whole = mixed(h, bubble.sectorCount());
-      whole = mixed(whole, bubble.oneWayExitCount());
-      whole = mixed(whole, bubble.entranceCount());
-      hashes[i] = mixed(whole, bubble.outsideEntry());
-    }
-  }
-  return hashes;
-}
+// Marks, in a group of runs, every bubble that an equal bubble after it
+// makes redundant and every one that another bubble of its own run covers.
+// Its tables are kept from group to group.
+class GroupFilter {
+ public:
+  GroupFilter(const BubbleList& items, Runs& runs, uint8_t* dropped)
+      : items_(items), runs_(runs), dropped_(dropped) {}
 
-// For every bubble, whether an equal bubble comes later in the list: the
-// representatives of the classes of equal bubbles seen so far, walking from
-// the end, in a flat table with open addressing by their hashes.
-std::vector<bool> equalLater(const BubbleList& items, const Runs& runs) {
-  const std::vector<uint64_t> hashes = equalityHashes(items, runs);
-  std::vector<bool> dropped(items.size(), false);
-  const size_t capacity = std::bit_ceil(std::max<size_t>(2 * items.size(), 2));
-  std::vector<uint32_t> table(capacity, 0);  // a bubble's index plus one; 0: empty
-  for (size_t i = items.size(); i-- > 0;) {
-    size_t slot = static_cast<size_t>(hashes[i] >> 7) & (capacity - 1);
-    for (; table[slot] != 0; slot = (slot + 1) & (capacity - 1)) {
-      const uint32_t j = table[slot] - 1;
-      if (hashes[j] == hashes[i] && items[i].equals(items[j])) {
-        dropped[i] = true;
-        break;
+  // Describes the runs too, and returns the largest sector number in them.
+  // REQUIRES: every bubble equal to one of these runs' lies in them
+  uint16_t filter(uint32_t firstRun, uint32_t endRun) {
+    const uint16_t largest = runs_.describe(firstRun, endRun);
+    std::fill(dropped_ + runs_.begin(firstRun), dropped_ + runs_.begin(endRun), uint8_t{0});
+    dropEqualLater(firstRun, endRun);
+    for (uint32_t run = firstRun; run < endRun; ++run) dropCoveredInRun(run);
+    return largest;
+  }
+
+ private:
+  // For every bubble, a hash of everything that equals() compares. The
+  // sectors of a run are hashed once, as prefixes of its last bubble's.
+  void hash(uint32_t firstRun, uint32_t endRun) {
+    const uint32_t from = runs_.begin(firstRun);
+    hashes_.resize(runs_.begin(endRun) - from);
+    for (uint32_t run = firstRun; run < endRun; ++run) {
+      const std::span<const uint16_t> sectors = runs_.sectors(run);
+      uint64_t h = 0xcbf29ce484222325ull;
+      size_t hashed = 0;
+      for (uint32_t i = runs_.begin(run); i < runs_.end(run); ++i) {
+        const BubbleView bubble = items_[i];
+        for (; hashed < bubble.sectorCount(); ++hashed) h = mixed(h, sectors[hashed]);
+        uint64_t whole = mixed(h, bubble.sectorCount());
+        whole = mixed(whole, bubble.oneWayExitCount());
+        whole = mixed(whole, bubble.entranceCount());
+        hashes_[i - from] = mixed(whole, bubble.outsideEntry());
       }
     }
-    if (!dropped[i]) table[slot] = static_cast<uint32_t>(i + 1);
   }
-  return dropped;
-}
 
-// Drops every bubble that another bubble of its own run covers.
-void dropCoveredInRuns(const BubbleList& items, const Runs& runs, std::vector<bool>& dropped) {
-  for (uint32_t run = 0; run < runs.count(); ++run) {
-    for (uint32_t group = runs.begin(run); group < runs.end(run);) {
-      // The bubbles of one length: the same sectors.
-      const size_t sectors = items[group].sectorCount();
-      uint32_t longer = group;
-      while (longer < runs.end(run) && items[longer].sectorCount() == sectors) ++longer;
-      for (uint32_t a = group; a < longer; ++a) {
-        const size_t entrances = items[a].entranceCount();
-        bool covered = runs.fewEnoughFrom(run, longer, entrances);
-        for (uint32_t b = group; b < longer && !covered; ++b) {
-          covered =
-              b != a && items[b].entranceCount() <= entrances && !items[a].sameCountsAs(items[b]);
+  // Whether an equal bubble comes later: the representatives of the classes
+  // of equal bubbles seen so far, walking from the end, in a flat table
+  // with open addressing by their hashes.
+  void dropEqualLater(uint32_t firstRun, uint32_t endRun) {
+    const uint32_t from = runs_.begin(firstRun);
+    const uint32_t count = runs_.begin(endRun) - from;
+    if (count < 2) return;
+    hash(firstRun, endRun);
+    const size_t capacity = std::bit_ceil(size_t{2} * count);
+    table_.assign(capacity, 0);  // a bubble's place plus one; 0: empty
+    for (uint32_t k = count; k-- > 0;) {
+      const uint64_t h = hashes_[k];
+      size_t slot = static_cast<size_t>(h >> 7) & (capacity - 1);
+      bool equalLater = false;
+      for (; table_[slot] != 0; slot = (slot + 1) & (capacity - 1)) {
+        const uint32_t j = table_[slot] - 1;
+        if (hashes_[j] == h && items_[from + k].equals(items_[from + j])) {
+          equalLater = true;
+          break;
         }
-        if (covered) dropped[a] = true;
+      }
+      if (equalLater) {
+        dropped_[from + k] = 1;
+      } else {
+        table_[slot] = k + 1;
+      }
+    }
+  }
+
+  void dropCoveredInRun(uint32_t run) {
+    for (uint32_t group = runs_.begin(run); group < runs_.end(run);) {
+      // The bubbles of one length: the same sectors.
+      const size_t sectors = items_[group].sectorCount();
+      uint32_t longer = group;
+      while (longer < runs_.end(run) && items_[longer].sectorCount() == sectors) ++longer;
+      for (uint32_t a = group; a < longer; ++a) {
+        const size_t entrances = items_[a].entranceCount();
+        bool covered = runs_.fewEnoughFrom(run, longer, entrances);
+        for (uint32_t b = group; b < longer && !covered; ++b) {
+          covered = b != a && items_[b].entranceCount() <= entrances &&
+                    !items_[a].sameCountsAs(items_[b]);
+        }
+        if (covered) dropped_[a] = 1;
       }
       group = longer;
     }
   }
+
+  const BubbleList& items_;
+  Runs& runs_;
+  uint8_t* const dropped_;
+  std::vector<uint64_t> hashes_;
+  std::vector<uint32_t> table_;
+};
+
+// Describes the runs and marks every bubble that an equal one after it or
+// another of its own run makes redundant, group by group: by ranges of
+// bubbles, each taking the groups that begin in it, through the runner when
+// one is given. Every bubble's mark is written.
+void describeAndDropInRuns(const BubbleList& items, Runs& runs, const RangeRunner& runner,
+                           uint8_t* dropped) {
+  const std::vector<uint32_t> groups = groupsOf(items, runs);
+  std::vector<uint32_t> groupStart(groups.size());
+  for (size_t g = 0; g < groups.size(); ++g) groupStart[g] = runs.begin(groups[g]);
+  std::atomic<uint16_t> largest{0};
+  forRanges(runner, items.size(), [&](size_t begin, size_t end) {
+    GroupFilter filter(items, runs, dropped);
+    uint16_t most = 0;
+    size_t g = static_cast<size_t>(
+        std::lower_bound(groupStart.begin(), groupStart.end() - 1, begin) - groupStart.begin());
+    for (; g + 1 < groups.size() && groupStart[g] < end; ++g) {
+      most = std::max(most, filter.filter(groups[g], groups[g + 1]));
+    }
+    uint16_t seen = largest.load();
+    while (most > seen && !largest.compare_exchange_weak(seen, most)) {
+    }
+  });
+  runs.setLargestSector(largest.load());
 }
 
 // Which runs hold each sector, each run listed once per sector, in order.
 class SectorIndex {
  public:
-  SectorIndex(const Runs& runs, size_t sectorValues) : begin_(sectorValues + 1, 0) {
+  SectorIndex(const Runs& runs, size_t sectorValues) : begin_(sectorValues + 2, 0) {
     std::vector<uint32_t> lastSeen(sectorValues, UINT32_MAX);
     for (uint32_t run = 0; run < runs.count(); ++run) {
       for (uint16_t s : runs.sectors(run)) {
         if (lastSeen[s] != run) {
           lastSeen[s] = run;
-          ++begin_[s + 1u];
+          ++begin_[s + 2u];
         }
       }
     }
-    for (size_t s = 0; s < sectorValues; ++s) begin_[s + 1] += begin_[s];
-    holders_.resize(begin_[sectorValues]);
-    std::vector<size_t> next(begin_.begin(), begin_.end() - 1);
+    // begin_[s + 1] becomes the beginning of sector s, and then, as its
+    // holders are placed, its end: the beginning of s + 1.
+    for (size_t k = 2; k < begin_.size(); ++k) begin_[k] += begin_[k - 1];
+    holders_.resize(begin_[sectorValues + 1]);
     std::fill(lastSeen.begin(), lastSeen.end(), UINT32_MAX);
     for (uint32_t run = 0; run < runs.count(); ++run) {
       for (uint16_t s : runs.sectors(run)) {
         if (lastSeen[s] != run) {
           lastSeen[s] = run;
-          holders_[next[s]++] = run;
+          holders_[begin_[s + 1u]++] = run;
         }
       }
     }
@@ -205,16 +338,6 @@ class SectorIndex {
   std::vector<size_t> begin_;
   std::vector<uint32_t> holders_;
 };
-
-// One more than the largest sector number in any of the runs: the size of
-// the per-sector scratch arrays, small for small maps.
-size_t sectorValues(const Runs& runs) {
-  uint16_t largest = 0;
-  for (uint32_t run = 0; run < runs.count(); ++run) {
-    for (uint16_t s : runs.sectors(run)) largest = std::max(largest, s);
-  }
-  return size_t{largest} + 1;
-}
 
 // Whether a bubble of another run than its own covers bubble i without being
 // equal to it. A cover holds every sector of i, so the runs that hold i's
@@ -255,16 +378,20 @@ class CrossRunCovers {
     uint32_t tag_ = 0;
   };
 
-  CrossRunCovers(const BubbleList& items, const Runs& runs, size_t sectorValues)
-      : items_(items), runs_(runs), index_(runs, sectorValues), sectorValues_(sectorValues) {}
+  CrossRunCovers(const BubbleList& items, const Runs& runs)
+      : items_(items),
+        runs_(runs),
+        index_(runs, runs.sectorValues()),
+        sectorValues_(runs.sectorValues()) {}
 
-  // Sets covered[i] for every bubble i from begin to end-1 that is neither
-  // dropped already nor empty, with a scratch of its own.
-  void testRange(size_t begin, size_t end, const std::vector<bool>& dropped,
-                 std::vector<uint8_t>& covered) const {
-    Scratch scratch(*this);
+  // Marks dropped every bubble i from begin to end-1 that is neither
+  // dropped already nor empty and that a bubble of another run covers, with
+  // the scratch given.
+  void testRange(size_t begin, size_t end, Scratch& scratch, uint8_t* dropped) const {
     for (size_t i = begin; i < end; ++i) {
-      if (!dropped[i] && items_[i].sectorCount() != 0) covered[i] = coveredElsewhere(i, scratch);
+      if (dropped[i] == 0 && items_[i].sectorCount() != 0 && coveredElsewhere(i, scratch)) {
+        dropped[i] = 1;
+      }
     }
   }
 
@@ -352,35 +479,42 @@ class CrossRunCovers {
 
 void BubbleList::filterInto(BubbleList& filtered, const RangeRunner& runner) const {
   const size_t n = size();
-  const Runs runs(*this);
-  std::vector<bool> dropped = equalLater(*this, runs);
-  dropCoveredInRuns(*this, runs, dropped);
-  const CrossRunCovers covers(*this, runs, sectorValues(runs));
-  // Written by range, one byte per bubble, so that ranges tested at the
-  // same time never share a word.
-  std::vector<uint8_t> covered(n, 0);
-  const auto testRange = [&](size_t begin, size_t end) {
-    covers.testRange(begin, end, dropped, covered);
-  };
-  if (runner) {
-    runner(n, testRange);
-  } else {
-    testRange(0, n);
-  }
+  Runs runs(*this);
+  // One byte per bubble, so that ranges marked at the same time never share
+  // a word.
+  const std::unique_ptr<uint8_t[]> dropped = uninitialised<uint8_t>(n);
+  describeAndDropInRuns(*this, runs, runner, dropped.get());
+  const CrossRunCovers covers(*this, runs);
+  // The scratches of the ranges tested at the same time, each kept for the
+  // ranges after.
+  std::mutex lock;
+  std::vector<std::unique_ptr<CrossRunCovers::Scratch>> scratches;
+  forRanges(runner, n, [&](size_t begin, size_t end) {
+    std::unique_ptr<CrossRunCovers::Scratch> scratch;
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      if (!scratches.empty()) {
+        scratch = std::move(scratches.back());
+        scratches.pop_back();
+      }
+    }
+    if (!scratch) scratch = std::make_unique<CrossRunCovers::Scratch>(covers);
+    covers.testRange(begin, end, *scratch, dropped.get());
+    const std::lock_guard<std::mutex> guard(lock);
+    scratches.push_back(std::move(scratch));
+  });
   for (size_t i = 0; i < n; ++i) {
-    if (dropped[i]) continue;
+    if (dropped[i] != 0) continue;
     const BubbleView bubble = (*this)[i];
     if (bubble.sectorCount() == 0) {
       // An empty bubble is covered by every other bubble with no more
       // entrances that is not equal to it.
-      for (size_t j = 0; j < n && !dropped[i]; ++j) {
+      for (size_t j = 0; j < n && dropped[i] == 0; ++j) {
         dropped[i] = j != i && !bubble.equals((*this)[j]) &&
                      (*this)[j].entranceCount() <= bubble.entranceCount();
       }
-    } else {
-      dropped[i] = covered[i] != 0;
     }
-    if (!dropped[i]) filtered.appendCopy(bubble, sectorRoom_, entranceRoom_);
+    if (dropped[i] == 0) filtered.appendCopy(bubble, sectorRoom_, entranceRoom_);
   }
 }
 

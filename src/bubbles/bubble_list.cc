@@ -69,10 +69,49 @@ bool BubbleList::appendCopy(const BubbleView& bubble, size_t sectorRoom, size_t 
   const std::span<const uint16_t> entrances = bubble.entrances();
   uint16_t* const entrancesAt = entrances_.take(std::max(entranceRoom, entrances.size()));
   std::copy(entrances.begin(), entrances.end(), entrancesAt);
-  entries_.push_back({at, entrancesAt, static_cast<uint32_t>(sectors.size()),
-                      static_cast<uint32_t>(bubble.oneWayExitCount()),
-                      static_cast<uint16_t>(entrances.size()), bubble.outsideEntry()});
+  entries_.emplace_back(at, entrancesAt, static_cast<uint32_t>(sectors.size()),
+                        static_cast<uint32_t>(bubble.oneWayExitCount()),
+                        static_cast<uint16_t>(entrances.size()), bubble.outsideEntry());
   return true;
+}
+
+size_t BubbleList::join(std::vector<BubbleList>& parts, std::span<const Stretch> stretches,
+                        const RangeRunner& runner) {
+  // Where each stretch's records go.
+  std::vector<size_t> startOf(stretches.size() + 1, 0);
+  for (size_t k = 0; k < stretches.size(); ++k) {
+    startOf[k + 1] = startOf[k] + (stretches[k].end - stretches[k].begin);
+  }
+  const size_t taken = std::min<size_t>(startOf.back(), capacity_);
+  entries_.resize(taken);
+  const auto copyRange = [&](size_t begin, size_t end) {
+    // The stretch that holds record `begin`, then those after it.
+    size_t k = static_cast<size_t>(std::upper_bound(startOf.begin(), startOf.end(), begin) -
+                                   startOf.begin() - 1);
+    for (size_t at = begin; at < end; ++k) {
+      const Stretch& stretch = stretches[k];
+      const size_t from = stretch.begin + (at - startOf[k]);
+      const size_t count = std::min(end, startOf[k + 1]) - at;
+      const Entry* source = parts[stretch.part].entries_.data() + from;
+      std::copy(source, source + count, entries_.begin() + static_cast<std::ptrdiff_t>(at));
+      at += count;
+    }
+  };
+  if (runner) {
+    runner(taken, copyRange);
+  } else {
+    copyRange(0, taken);
+  }
+  for (BubbleList& part : parts) {
+    sectorRoom_ = std::max(sectorRoom_, part.sectorRoom_);
+    entranceRoom_ = std::max(entranceRoom_, part.entranceRoom_);
+    joined_.push_back(std::move(part.sectors_));
+    joined_.push_back(std::move(part.entrances_));
+    part.entries_ = {};
+    part.sectors_ = {};
+    part.entrances_ = {};
+  }
+  return taken;
 }
 
 std::string BubbleList::resultText() const {

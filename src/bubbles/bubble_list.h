@@ -29,7 +29,8 @@ using RangeRunner =
 // growth does, shares them and stores only the sectors it adds, unless the
 // bubbles' arrays are preallocated: each then gets the full-size room of its
 // limits. Grows as bubbles arrive: no room is reserved for the capacity up
-// front, and the number of bubbles is not limited to 16 bits.
+// front, and the number of bubbles is not limited to 16 bits. A list made
+// by join() keeps the stores of the lists it joined, where their bubbles lie.
 class BubbleList {
  public:
   explicit BubbleList(uint32_t capacity) : capacity_(capacity) {}
@@ -51,13 +52,31 @@ class BubbleList {
         {e.sectors, e.sectorCount}, {e.entrances, e.entranceCount}, e.oneWayExits, e.outsideEntry};
   }
 
+  // A stretch of the bubbles of one of the lists joined: those from `begin`
+  // to `end` of parts[part].
+  struct Stretch {
+    size_t part;
+    size_t begin;
+    size_t end;
+  };
+  // Appends the bubbles of the stretches, in their order, until the list is
+  // full, and returns how many it took. It takes over the stores of the
+  // parts, which are left empty: the bubbles stay where they lie and only
+  // their records are copied, through `runner` when one is given. The list
+  // then holds what appending those bubbles one by one would have left,
+  // save for where their sectors lie.
+  // REQUIRES: the list is empty; the parts were filled with the same
+  // limits; the stretches lie within their parts
+  size_t join(std::vector<BubbleList>& parts, std::span<const Stretch> stretches,
+              const RangeRunner& runner = {});
+
   // Appends to `filtered` a copy of every bubble that no other bubble of this
   // list makes redundant: of equal bubbles only the last survives, and a
   // bubble covered by another, not equal one is dropped. Order is kept.
-  // The tests for covers by bubbles of other growths, most of the work on
-  // large lists, go through `runner` when one is given, by ranges of the
-  // bubbles tested; without, they run on the calling thread. The result is
-  // the same either way.
+  // The work on each growth's bubbles and the tests for covers by bubbles
+  // of other growths, most of the work on large lists, go through `runner`
+  // when one is given, by ranges of the bubbles; without, they run on the
+  // calling thread. The result is the same either way.
   // REQUIRES: filtered is empty
   void filterInto(BubbleList& filtered, const RangeRunner& runner = {}) const;
 
@@ -66,6 +85,18 @@ class BubbleList {
 
  private:
   struct Entry {
+    // Uninitialised, so that room for the records of a join is written only
+    // once, by whoever copies them there.
+    Entry() {}
+    Entry(const uint16_t* sectorsAt, const uint16_t* entrancesAt, uint32_t sectorsHeld,
+          uint32_t exits, uint16_t entrancesHeld, uint8_t entry)
+        : sectors(sectorsAt),
+          entrances(entrancesAt),
+          sectorCount(sectorsHeld),
+          oneWayExits(exits),
+          entranceCount(entrancesHeld),
+          outsideEntry(entry) {}
+
     const uint16_t* sectors;
     const uint16_t* entrances;
     uint32_t sectorCount;
@@ -100,6 +131,9 @@ class BubbleList {
   std::vector<Entry> entries_;
   Store sectors_;
   Store entrances_;
+  // The stores of the lists joined into this one, which hold the sectors
+  // and entrances of the bubbles taken from them.
+  std::vector<Store> joined_;
   // The room of the preallocated bubbles of the list, which their copies
   // in the filtered list get too.
   size_t sectorRoom_ = 0;

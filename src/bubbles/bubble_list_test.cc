@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +57,7 @@ TEST(BubbleListTest, FilterKeepsOnlyWhatNothingElseMakesRedundant) {
   const Bubble bigTwoEntrances = makeBubble(kLimits, {1, 2, 3, 7}, {1, 7});
   const Bubble sameTwoEntrances = makeBubble(kLimits, {1, 2, 3}, {1, 3});
   const Bubble reordered = makeBubble(kLimits, {1, 3, 2}, {1});
+  const Bubble empty(kLimits);
   const FilterCase cases[] = {
       {"empty", {}, {}},
       {"one bubble", bubbles({&a}), {"2:1:1:2:3;"}},
@@ -76,6 +79,9 @@ TEST(BubbleListTest, FilterKeepsOnlyWhatNothingElseMakesRedundant) {
       {"two equal bubbles and their cover: only the cover",
        bubbles({&a, &a, &big}),
        {"3:1:1:2:3:7;"}},
+      {"a bubble after an empty one comes again later: the later survives",
+       bubbles({&empty, &a, &b, &a}),
+       {"0;", "2:4:4:5:6;", "2:1:1:2:3;"}},
   };
   for (const FilterCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,6 +144,182 @@ TEST(BubbleListTest, NestedBubblesShareTheirSectors) {
     ASSERT_TRUE(std::ranges::all_of(bubble.sectors(), [k](uint16_t s) { return s == k; }));
     ASSERT_EQ(bubble.oneWayExitCount(), k);
   }
+}
+
+// Everything a list holds of each bubble, and, when asked, which bubble
+// shares the sectors of the one before.
+std::vector<std::string> contentsOf(const BubbleList& list, bool sharing = false) {
+  std::vector<std::string> contents;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const BubbleView bubble = list[i];
+    std::string text = bubble.toText() + " entrances";
+    for (uint16_t e : bubble.entrances()) text += " " + std::to_string(e);
+    text += " exits " + std::to_string(bubble.oneWayExitCount()) + " outside " +
+            std::to_string(bubble.outsideEntry());
+    if (sharing && i > 0 && bubble.sectorCount() != 0 &&
+        bubble.sectors().data() == list[i - 1].sectors().data()) {
+      text += " shared";
+    }
+    contents.push_back(text);
+  }
+  return contents;
+}
+
+// Growths of a few random sectors each, their snapshots one after another
+// as the search records them: each begins with the sectors of the one
+// before, now and then with as many sectors and other entrances; now and
+// then an empty bubble, and some bubbles recorded twice.
+std::vector<Bubble> randomGrowths(const BubbleLimits& limits, std::mt19937& rng, int growths) {
+  std::vector<Bubble> bubbles;
+  std::uniform_int_distribution<int> percent(0, 99);
+  for (int g = 0; g < growths; ++g) {
+    if (percent(rng) < 3) bubbles.emplace_back(limits);
+    std::vector<uint16_t> order(12);
+    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<uint16_t>(1 + k);
+    std::shuffle(order.begin(), order.end(), rng);
+    size_t length = 1 + static_cast<size_t>(percent(rng) % 4);
+    const int snapshots = 1 + percent(rng) % 5;
+    for (int k = 0; k < snapshots && length <= order.size(); ++k) {
+      const std::span<const uint16_t> sectors = std::span(order).first(length);
+      std::vector<uint16_t> entrances = {sectors[0]};
+      for (size_t j = 1; j < length && entrances.size() < limits.maxEntranceCount; ++j) {
+        if (percent(rng) < 20) entrances.push_back(sectors[j]);
+      }
+      bubbles.emplace_back(limits, sectors, entrances, static_cast<size_t>(percent(rng) % 3),
+                           static_cast<uint8_t>(percent(rng) < 10));
+      if (percent(rng) < 5) bubbles.push_back(bubbles.back());
+      if (percent(rng) < 80) length += static_cast<size_t>(percent(rng) % 3);
+    }
+  }
+  return bubbles;
+}
+
+// The bubbles of `whole` dealt out to `partCount` lists in stretches of
+// random lengths, each list filling in the order of its stretches, as the
+// threads of a search fill theirs chunk by chunk.
+std::vector<BubbleList::Stretch> dealtOut(const std::vector<Bubble>& whole, size_t partCount,
+                                          std::vector<BubbleList>& parts, std::mt19937& rng) {
+  std::vector<BubbleList::Stretch> stretches;
+  for (size_t p = 0; p < partCount; ++p) parts.emplace_back(100000);
+  std::uniform_int_distribution<size_t> length(0, 6);
+  std::uniform_int_distribution<size_t> part(0, partCount - 1);
+  for (size_t at = 0; at < whole.size();) {
+    const size_t end = std::min(whole.size(), at + length(rng));
+    BubbleList& list = parts[part(rng)];
+    const size_t begin = list.size();
+    for (; at < end; ++at) EXPECT_TRUE(list.append(whole[at]));
+    stretches.push_back({static_cast<size_t>(&list - parts.data()), begin, list.size()});
+  }
+  return stretches;
+}
+
+// A runner that cuts the range into pieces of random lengths and runs the
+// last piece first.
+RangeRunner backwardsInPieces(std::mt19937& rng) {
+  return [&rng](size_t count, const std::function<void(size_t, size_t)>& work) {
+    std::vector<size_t> cuts = {0, count};
+    std::uniform_int_distribution<size_t> at(0, count);
+    for (int k = 0; k < 4; ++k) cuts.push_back(at(rng));
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t k = cuts.size() - 1; k > 0; --k) work(cuts[k - 1], cuts[k]);
+  };
+}
+
+// Joined from lists whose stretches cut through the snapshots of one
+// growth, with a capacity that cuts one stretch short, the list holds what
+// appending the bubbles one by one leaves, and filters alike.
+TEST(BubbleListTest, AJoinedListIsTheListOfItsBubblesAppended) {
+  std::mt19937 rng(20261225);
+  for (const bool preallocate : {false, true}) {
+    const BubbleLimits limits{15, 3, preallocate};
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(std::string(preallocate ? "preallocated, " : "") + "round " +
+                   std::to_string(round));
+      const std::vector<Bubble> whole = randomGrowths(limits, rng, 30);
+      const auto capacity = static_cast<uint32_t>(
+          round % 3 == 0 ? whole.size() + 1
+                         : std::uniform_int_distribution<size_t>(0, whole.size())(rng));
+      BubbleList appended(capacity);
+      for (const Bubble& bubble : whole) (void)appended.append(bubble);
+      std::vector<BubbleList> parts;
+      const std::vector<BubbleList::Stretch> stretches = dealtOut(whole, 3, parts, rng);
+      BubbleList joined(capacity);
+      const size_t taken = round % 2 == 0 ? joined.join(parts, stretches)
+                                          : joined.join(parts, stretches, backwardsInPieces(rng));
+      EXPECT_EQ(taken, appended.size());
+      EXPECT_EQ(joined.full(), appended.full());
+      EXPECT_EQ(textsOf(joined), textsOf(appended));
+      // Where the sectors lie may differ: not what they are.
+      EXPECT_EQ(contentsOf(joined), contentsOf(appended));
+      BubbleList fromJoined(capacity);
+      joined.filterInto(fromJoined);
+      BubbleList fromAppended(capacity);
+      appended.filterInto(fromAppended);
+      EXPECT_EQ(contentsOf(fromJoined, true), contentsOf(fromAppended, true));
+      // It goes on as a list of its own.
+      const Bubble more = makeBubble(limits, {20, 21}, {20});
+      EXPECT_EQ(joined.append(more), appended.append(more));
+      EXPECT_EQ(contentsOf(joined).back(), contentsOf(appended).back());
+    }
+  }
+}
+
+// What the filter keeps, bubble by bubble: those that neither an equal
+// bubble after them nor another, not equal bubble that covers them makes
+// redundant.
+std::vector<std::string> keptByDefinition(const BubbleList& found) {
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < found.size(); ++i) {
+    bool dropped = false;
+    for (size_t j = 0; j < found.size() && !dropped; ++j) {
+      if (j == i) continue;
+      dropped = found[i].equals(found[j]) ? j > i : found[j].covers(found[i]);
+    }
+    if (!dropped) kept.push_back(found[i].toText());
+  }
+  return kept;
+}
+
+// On lists whose seeds lie together, as a search's do, and on lists whose
+// seeds come back later, with copies of earlier bubbles far from them, or
+// whose empty bubbles lie among the others, the filter keeps what its
+// definition keeps, with and without a runner.
+TEST(BubbleListTest, FilterKeepsWhatItsDefinitionKeepsOnRandomLists) {
+  std::mt19937 rng(20261226);
+  const BubbleLimits limits{15, 3, false};
+  size_t keptInAll = 0;
+  size_t foundInAll = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<Bubble> bubbles = randomGrowths(limits, rng, 40);
+    if (round % 2 == 0) {
+      // By seed, the empty ones last.
+      std::stable_sort(bubbles.begin(), bubbles.end(), [](const Bubble& a, const Bubble& b) {
+        const uint32_t seedA = a.sectorCount() == 0 ? UINT32_MAX : a.sectors().front();
+        const uint32_t seedB = b.sectorCount() == 0 ? UINT32_MAX : b.sectors().front();
+        return seedA < seedB;
+      });
+    } else {
+      std::uniform_int_distribution<size_t> at(0, bubbles.size() - 1);
+      for (int copies = 0; copies < 8; ++copies) {
+        const size_t from = at(rng);
+        const size_t to = std::max(from, at(rng));
+        bubbles.insert(bubbles.begin() + static_cast<std::ptrdiff_t>(to), Bubble(bubbles[from]));
+      }
+    }
+    BubbleList found(100000);
+    for (const Bubble& bubble : bubbles) ASSERT_TRUE(found.append(bubble));
+    const std::vector<std::string> expected = keptByDefinition(found);
+    BubbleList alone(100000);
+    found.filterInto(alone);
+    EXPECT_EQ(textsOf(alone), expected);
+    BubbleList byPieces(100000);
+    found.filterInto(byPieces, backwardsInPieces(rng));
+    EXPECT_EQ(contentsOf(byPieces, true), contentsOf(alone, true));
+    keptInAll += expected.size();
+    foundInAll += found.size();
+  }
+  EXPECT_GT(foundInAll, 2 * keptInAll);
 }
 
 TEST(BubbleListTest, ResultTextJoinsBehindOneSpace) {

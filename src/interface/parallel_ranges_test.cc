@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "generated_map_fixture.h"
@@ -53,6 +55,33 @@ TEST(ParallelRangesTest, AnExceptionEndsTheWork) {
                    10),
                std::runtime_error);
   EXPECT_LE(started.load(), 16);
+}
+
+// Threads kept from work to work cover every index of each once, run after
+// run, also after a run that threw and after helpers fell asleep.
+TEST(ParallelRangesTest, KeptThreadsDoEachWorkWholeAndAlone) {
+  for (const unsigned threads : {1u, 2u, 5u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    RangeThreads kept(threads);
+    for (int round = 0; round < 40; ++round) {
+      const size_t count = static_cast<size_t>(round * 37 % 500);
+      const auto times = std::make_unique<std::atomic<int>[]>(count);
+      kept.run(
+          count,
+          [&](size_t begin, size_t end) {
+            ASSERT_LT(begin, end);
+            for (size_t i = begin; i < end; ++i) ++times[i];
+          },
+          7);
+      for (size_t i = 0; i < count; ++i) ASSERT_EQ(times[i].load(), 1) << i;
+      if (round % 10 == 3) {
+        EXPECT_THROW(kept.run(
+                         100, [](size_t, size_t) { throw std::runtime_error("a range"); }, 7),
+                     std::runtime_error);
+      }
+      if (round == 20) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
 }
 
 // Through the ranges, on several threads, the filter keeps exactly what it

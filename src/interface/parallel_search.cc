@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,7 +64,7 @@ void lowerTo(std::atomic<uint32_t>& value, uint32_t candidate) {
 
 void searchInParallel(const SectorMap& map, const SearchSettings& settings,
                       const BubbleLimits& limits, Console& console, BubbleList& found,
-                      unsigned threads, uint32_t seedsPerChunk) {
+                      unsigned threads, uint32_t seedsPerChunk, const RangeRunner& copier) {
   const std::unique_ptr<KeyWatch> keys = console.watchKeys();
   // A space already waiting stops the search before its first seed.
   if (spaceWaiting(*keys)) return;
@@ -179,30 +180,48 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
 
   // The chunks in seed order, up to the first that was not searched to its
   // end: what the library's search would have found before it stopped. The
-  // console hears of the last seed that search would have reached.
-  const auto stopAt = [&](uint32_t lastSeed) {
-    if (lastSeed != 0) console.seedReached(lastSeed, n, found.size());
-  };
-  const auto fullAt = [&](uint32_t seed) {
-    stopAt(seed);
-    console.write(fullListMessage(settings.maxBubbles));
-  };
+  // console hears of the last seed that search would have reached, once the
+  // bubbles are joined.
+  std::vector<BubbleList::Stretch> stretches;
+  stretches.reserve(chunkCount);
+  size_t joined = 0;
+  // The seed where a full list stopped the search, or 0.
+  uint32_t fullAtSeed = 0;
+  uint32_t lastSeed = n;
   for (const Chunk& chunk : chunks) {
-    if (!chunk.started) return stopAt(chunk.first - 1);
-    const BubbleList& list = lists[chunk.worker];
-    for (size_t i = chunk.begin; i < chunk.endBubble; ++i) {
-      const BubbleView bubble = list[i];
-      if (!found.append(limits, bubble.sectors(), bubble.entrances(), bubble.oneWayExitCount(),
-                        bubble.outsideEntry())) {
-        return fullAt(bubble.sectors().front());
-      }
+    if (!chunk.started) {
+      lastSeed = chunk.first - 1;
+      break;
     }
-    // Its list was full and one more bubble came: so would the joined one.
-    if (chunk.full) return fullAt(chunk.next);
+    const size_t count = chunk.endBubble - chunk.begin;
+    if (count > found.capacity() - joined) {
+      // The bubble that finds the joined list full.
+      const size_t next = chunk.begin + (found.capacity() - joined);
+      fullAtSeed = lists[chunk.worker][next].sectors().front();
+    } else if (chunk.full) {
+      // Its list was full and one more bubble came: so would the joined one.
+      fullAtSeed = chunk.next;
+    }
+    stretches.push_back({chunk.worker, chunk.begin, chunk.endBubble});
+    joined += count;
+    if (fullAtSeed != 0) break;
     // Stopped by the space bar before its end.
-    if (chunk.next < chunk.end) return stopAt(chunk.next - 1);
+    if (chunk.next < chunk.end) {
+      lastSeed = chunk.next - 1;
+      break;
+    }
   }
-  stopAt(n);
+  if (copier) {
+    found.join(lists, stretches, copier);
+  } else {
+    found.join(lists, stretches,
+               [threads](size_t count, const std::function<void(size_t, size_t)>& copy) {
+                 runRangesInParallel(threads, count, copy);
+               });
+  }
+  if (fullAtSeed != 0) lastSeed = fullAtSeed;
+  if (lastSeed != 0) console.seedReached(lastSeed, n, found.size());
+  if (fullAtSeed != 0) console.write(fullListMessage(settings.maxBubbles));
 }
 
 }  // namespace bubblefinder

@@ -24,11 +24,14 @@ inline constexpr uint32_t kSeedsPerChunk = 64;
 // none after. Each thread searches runs of seeds with a search of its own
 // into lists of its own, which are joined in seed order at the end; the
 // calling thread watches the keyboard and tells the console of the progress.
-// Running out of memory in any thread throws std::bad_alloc here.
+// The join copies the threads' records through `copier` when one is given,
+// else on threads started for it. Running out of memory in any thread
+// throws std::bad_alloc here.
 // REQUIRES: threads >= 1, seedsPerChunk >= 1; found is empty.
 void searchInParallel(const SectorMap& map, const SearchSettings& settings,
                       const BubbleLimits& limits, Console& console, BubbleList& found,
-                      unsigned threads, uint32_t seedsPerChunk = kSeedsPerChunk);
+                      unsigned threads, uint32_t seedsPerChunk = kSeedsPerChunk,
+                      const RangeRunner& copier = {});
 
 }  // namespace bubblefinder
 

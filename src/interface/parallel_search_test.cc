@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,37 @@ TEST(ParallelSearchTest, AListThatFillsAcrossChunksEndsItAtTheSameBubble) {
         EXPECT_EQ(console.output, expected.console);
       }
     }
+  }
+}
+
+// The join's copies may go through any runner: cut into pieces taken last
+// first, they still make the list of the one-threaded search, full or not.
+TEST(ParallelSearchTest, TheJoinCopiesThroughTheRunnerGiven) {
+  SearchSettings settings;
+  settings.totalSectors = 3000;
+  settings.maxEntrances = 3;
+  settings.maxBubbles = 100000;
+  const SectorMap map = generatedMap(settings.totalSectors, 7, MapKind::universe);
+  const auto all = static_cast<uint32_t>(searchedOnOneThread(map, settings).bubbles.size());
+  std::mt19937 rng(20261225);
+  const RangeRunner backwardsInPieces = [&rng](size_t count,
+                                               const std::function<void(size_t, size_t)>& work) {
+    std::vector<size_t> cuts = {0, count};
+    for (int k = 0; k < 6; ++k)
+      cuts.push_back(std::uniform_int_distribution<size_t>(0, count)(rng));
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t k = cuts.size() - 1; k > 0; --k) work(cuts[k - 1], cuts[k]);
+  };
+  for (const uint32_t maxBubbles : {all + 1, all / 2}) {
+    SCOPED_TRACE(std::to_string(maxBubbles) + " bubbles");
+    settings.maxBubbles = maxBubbles;
+    const Outcome expected = searchedOnOneThread(map, settings);
+    testing::FakeConsole console;
+    BubbleList found(settings.maxBubbles);
+    searchInParallel(map, settings, bubbleLimits(settings), console, found, 3, 7,
+                     backwardsInPieces);
+    EXPECT_EQ(textsOf(found), expected.bubbles);
+    EXPECT_EQ(console.output, expected.console);
   }
 }
 

@@ -146,7 +146,43 @@ class ConsoleSwap {
   Console& old_;
 };
 
-Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16_t sectorCount) {
+// The threads of one call's work after the search, started with the call
+// and kept for it: the join of the threads' lists, the filter, and the
+// result's bubbles. The finder's filter runs on them for as long as they
+// live, and then on threads started for each filter, as a finder left to
+// itself after such a call does.
+// REQUIRES: the finder outlives them
+class CallThreads {
+ public:
+  CallThreads(BubbleFinder& finder, unsigned threads)
+      : finder_(finder), threads_(threads), kept_(threads) {
+    finder.setFilterRunner([this](size_t count, const std::function<void(size_t, size_t)>& work) {
+      kept_.run(count, work);
+    });
+  }
+  ~CallThreads() {
+    finder_.setFilterRunner(
+        [threads = threads_](size_t count, const std::function<void(size_t, size_t)>& work) {
+          runRangesInParallel(threads, count, work);
+        });
+  }
+  CallThreads(const CallThreads&) = delete;
+  CallThreads& operator=(const CallThreads&) = delete;
+
+  void run(size_t count, const std::function<void(size_t, size_t)>& work) {
+    kept_.run(count, work);
+  }
+
+ private:
+  BubbleFinder& finder_;
+  const unsigned threads_;
+  RangeThreads kept_;
+};
+
+// The run read back as a Result; a long list's bubbles are made by ranges on
+// the call's threads, when it has some.
+Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16_t sectorCount,
+                CallThreads* threads) {
   Result result;
   result.searched = run.searched;
   result.sectorCount = sectorCount;
@@ -158,9 +194,15 @@ Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16
     result.lastSeed = watch.lastSeed();
   }
   result.complete = result.stoppedBy == StopReason::kNone;
-  result.bubbles.reserve(run.bubbles.size());
-  for (size_t i = 0; i < run.bubbles.size(); ++i)
-    result.bubbles.push_back(bubbleOf(run.bubbles[i]));
+  result.bubbles.resize(run.bubbles.size());
+  const auto make = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) result.bubbles[i] = bubbleOf(run.bubbles[i]);
+  };
+  if (threads != nullptr) {
+    threads->run(run.bubbles.size(), make);
+  } else {
+    make(0, run.bubbles.size());
+  }
   return result;
 }
 
@@ -201,25 +243,26 @@ Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string
   const unsigned searchThreads =
       threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
   CallWatch watch(finder.console(), control, finder.settings());
-  finder.setSearchRunner([searchThreads, &watch](const SectorMap& map,
-                                                 const SearchSettings& settings,
-                                                 const BubbleLimits& limits, Console& searchConsole,
-                                                 BubbleList& found) {
-    if (searchThreads > 1) {
-      searchInParallel(map, settings, limits, searchConsole, found, searchThreads);
-    } else {
-      BubbleSearch(map, settings, limits, searchConsole).searchBubbles(found);
-    }
-    // The caller's callback failed (a Ctrl-C in Python, say): its exception
-    // ends the call here, before the filter goes through what was found.
-    if (watch.thrown()) std::rethrow_exception(watch.thrown());
-  });
-  if (searchThreads > 1) {
-    finder.setFilterRunner(
-        [searchThreads](size_t count, const std::function<void(size_t, size_t)>& work) {
-          runRangesInParallel(searchThreads, count, work);
-        });
-  }
+  // Started now, they wait while the map loads and the search runs.
+  std::optional<CallThreads> callThreads;
+  if (searchThreads > 1) callThreads.emplace(finder, searchThreads);
+  finder.setSearchRunner(
+      [searchThreads, &watch, &callThreads](const SectorMap& map, const SearchSettings& settings,
+                                            const BubbleLimits& limits, Console& searchConsole,
+                                            BubbleList& found) {
+        if (searchThreads > 1) {
+          searchInParallel(
+              map, settings, limits, searchConsole, found, searchThreads, kSeedsPerChunk,
+              [&callThreads](size_t count, const std::function<void(size_t, size_t)>& work) {
+                callThreads->run(count, work);
+              });
+        } else {
+          BubbleSearch(map, settings, limits, searchConsole).searchBubbles(found);
+        }
+        // The caller's callback failed (a Ctrl-C in Python, say): its exception
+        // ends the call here, before the filter goes through what was found.
+        if (watch.thrown()) std::rethrow_exception(watch.thrown());
+      });
   std::vector<const char*> argv = {""};
   for (const std::string& entry : switches) argv.push_back(entry.c_str());
   std::optional<Expected<Result>> outcome;
@@ -230,7 +273,8 @@ Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string
     if (run.failure) {
       outcome.emplace(errorOf(*run.failure));
     } else {
-      outcome.emplace(resultOf(run, watch, finder.settings().totalSectors));
+      outcome.emplace(resultOf(run, watch, finder.settings().totalSectors,
+                               callThreads ? &*callThreads : nullptr));
     }
   } catch (const std::bad_alloc&) {
     outcome.emplace(errorOf(OutOfMemory()));
