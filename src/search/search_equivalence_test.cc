@@ -223,8 +223,11 @@ TEST(SearchEquivalenceTest, RandomMapsGiveTheSameBubblesAndTexts) {
       std::string plainText = " ";
       for (size_t i : plainFilter(found)) plainText += found[i].toText();
       EXPECT_EQ(filtered.resultText(), plainText);
+      // The cuts draw from a generator of their own, so that the maps of
+      // later rounds do not depend on how often the filter runs its ranges.
+      std::mt19937 cutRng(static_cast<std::mt19937::result_type>(rng()));
       BubbleList byRanges(entry.settings.maxBubbles);
-      found.filterInto(byRanges, backwardsInRanges(rng));
+      found.filterInto(byRanges, backwardsInRanges(cutRng));
       EXPECT_EQ(byRanges.resultText(), plainText);
       foundInAllRounds += found.size();
       keptInAllRounds += filtered.size();
