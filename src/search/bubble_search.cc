@@ -376,7 +376,12 @@ BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::takeInSlots(const SearchGraph::Rec
       if (k == s.twoWayOutCount()) afterTargets = count;
     }
     const Place taken = s.takenIn[k];
-    const uint16_t m = static_cast<uint16_t>(records[taken.index].stamp - list.base);
+    // Written before it is known to be new, and before the stamp is read,
+    // which the compiler must then read after it (it cannot tell the two
+    // arrays apart): so it needs no copy of the place across the test.
+    places[count] = taken;
+    uint16_t& stamp = records[taken.index].stamp;
+    const uint16_t m = static_cast<uint16_t>(stamp - list.base);
     // Whether the slot's sector is taken in: always, but for the other
     // sources in oneWayEntryMode, which only mark the candidate.
     const bool takes = !kOneWayEntry || k < s.twoWayOutCount();
@@ -387,15 +392,14 @@ BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::takeInSlots(const SearchGraph::Rec
     if constexpr (kSlotsFailingData) {
       if (((slotsFailingData >> k) & 1u) != 0 && m != kMember) list.failsAt(count);
     }
+    // Counted without a branch: whether a slot is new follows no pattern.
     if constexpr (kOneWayEntry) {
       list.outsideEntry |= static_cast<uint8_t>(!takes && m != kMember);
-      places[count] = taken;
       count += takes && m != kMember ? 1 : 0;
-      records[taken.index].stamp = takes ? member : records[taken.index].stamp;
+      stamp = takes ? member : stamp;
     } else {
-      places[count] = taken;
       count += m != kMember ? 1 : 0;
-      records[taken.index].stamp = member;
+      stamp = member;
     }
   }
   if constexpr (kNearSizeLimit) {
