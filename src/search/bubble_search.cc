@@ -348,6 +348,20 @@ bool BubbleSearch::growWith(size_t leaveAt, size_t stopAt, BubbleList& found) {
                           : growCandidate<false, false, kCore>(leaveAt, stopAt, found);
 }
 
+namespace {
+
+// Whether the sector has at most four slots in use and passes the data
+// tests, as does every sector in them: the fields above the slots' count
+// are those tests, so one comparison tells.
+bool plainInFourSlots(const SearchGraph::Record& s) {
+  static_assert(SearchGraph::kTakenInCount.end() == SearchGraph::kFailsDataTests.shift &&
+                SearchGraph::kFailsDataTests.end() == SearchGraph::kSlotsFailingData.shift &&
+                SearchGraph::kSlotsFailingData.end() == 16);
+  return (uint32_t{s.info} >> SearchGraph::kTakenInCount.shift) <= 4;
+}
+
+}  // namespace
+
 // One pass over all slots of the record, used or not (unused ones hold place
 // 0, always a member), takes in the targets of the two-way warps and then
 // the other sources, in order. Its only branches are for the rare cases of
@@ -415,12 +429,11 @@ BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::expandSector(Place place, WorkList
   const SearchGraph::Record& s = list.records[place.index];
   if (list.count + s.onePassRoom() <= sizeLimit_) {
     if constexpr (kOneWayEntry) return takeInSlots<true, false, SearchGraph::kSlots, true>(s, list);
-    if (s.slotsFailingData() != 0) {
-      return takeInSlots<true, false, SearchGraph::kSlots, false>(s, list);
-    }
-    // Most sectors have at most four neighbours: their last slots are empty.
-    return s.takenInCount() <= 4 ? takeInSlots<false, false, 4, false>(s, list)
-                                 : takeInSlots<false, false, SearchGraph::kSlots, false>(s, list);
+    // Most sectors have at most four neighbours, whose last slots are
+    // empty, and all of them with data. One branch tells them from the rest,
+    // which all take the general form: each such branch follows no pattern.
+    return plainInFourSlots(s) ? takeInSlots<false, false, 4, false>(s, list)
+                               : takeInSlots<true, false, SearchGraph::kSlots, false>(s, list);
   }
   if (s.failsDataTests()) return false;
   if (list.count + s.outCount() > sizeLimit_) return false;
