@@ -350,6 +350,26 @@ bool BubbleSearch::growWith(size_t leaveAt, size_t stopAt, BubbleList& found) {
 
 namespace {
 
+// The one-way outgoing warps of a sector, by the two fields of its info
+// that count its warps, which come first: one load where the two fields
+// took five instructions, once per expansion.
+static_assert(SearchGraph::kOutCount.shift == 0 &&
+              SearchGraph::kTwoWayOutCount.shift == SearchGraph::kOutCount.end());
+constexpr uint32_t kWarpCountBits = (1u << SearchGraph::kTwoWayOutCount.end()) - 1;
+constexpr std::array<uint8_t, kWarpCountBits + 1> kOneWayOut = [] {
+  std::array<uint8_t, kWarpCountBits + 1> counts{};
+  for (uint32_t info = 0; info < counts.size(); ++info) {
+    const uint32_t out = SearchGraph::kOutCount.of(info);
+    const uint32_t twoWay = SearchGraph::kTwoWayOutCount.of(info);
+    counts[info] = static_cast<uint8_t>(out >= twoWay ? out - twoWay : 0);
+  }
+  return counts;
+}();
+
+uint32_t oneWayOutCount(const SearchGraph::Record& s) {
+  return kOneWayOut[s.info & kWarpCountBits];
+}
+
 // Whether the sector has at most four slots in use and passes the data
 // tests, as does every sector in them: the fields above the slots' count
 // are those tests, so one comparison tells.
@@ -375,7 +395,7 @@ BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::takeInSlots(const SearchGraph::Rec
                                                           WorkList& list) {
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
-  list.oneWayExits += s.outCount() - s.twoWayOutCount();
+  list.oneWayExits += oneWayOutCount(s);
   const uint16_t member = static_cast<uint16_t>(list.base + kMember);
   SearchGraph::Record* const records = list.records;
   // In oneWayEntryMode the other sources are never taken in, so whether
