@@ -128,19 +128,25 @@ bool BubbleSearch::searchSeed(uint16_t seedNumber, BubbleList& found) {
     if (!anyCandidateMayComplete(allBits, singleNeighbourMode)) return true;
   }
   planSeed(seedNumber);
-  return plan_.coreDecides ? seedCandidates<true>(allBits, found)
-                           : seedCandidates<false>(allBits, found);
+  // The seeding's width is the seed's, the same for all its candidates.
+  const bool narrow = plan_.targetCount <= kNarrow && plan_.mostEntered <= kNarrow;
+  if (plan_.coreDecides) {
+    return narrow ? seedCandidates<true, kNarrow>(allBits, found)
+                  : seedCandidates<true, kMaxOutWarps>(allBits, found);
+  }
+  return narrow ? seedCandidates<false, kNarrow>(allBits, found)
+                : seedCandidates<false, kMaxOutWarps>(allBits, found);
 }
 
-template <bool kCoreDecides>
+template <bool kCoreDecides, size_t kWidth>
 bool BubbleSearch::seedCandidates(uint32_t allBits, BubbleList& found) {
   if (settings_.singleNeighbourMode != 0) {
     for (uint32_t inside = 1; inside <= allBits; inside <<= 1) {
-      if (!seedCandidate<kCoreDecides>(allBits & ~inside, found)) return false;
+      if (!seedCandidate<kCoreDecides, kWidth>(allBits & ~inside, found)) return false;
     }
   } else {
     for (uint32_t subsetMask = 1; subsetMask < allBits; ++subsetMask) {
-      if (!seedCandidate<kCoreDecides>(subsetMask, found)) return false;
+      if (!seedCandidate<kCoreDecides, kWidth>(subsetMask, found)) return false;
     }
   }
   return true;
@@ -202,6 +208,7 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
   std::array<uint8_t, kMaxOutWarps> enters{};
   uint8_t failingData = 0;
   plan.targetIsSeed = 0;
+  plan.mostEntered = 0;
   const auto targets = std::span(plan.targets).first(plan.targetCount);
   for (size_t i = 0; i < targets.size(); ++i) {
     if (!graph_.dataOk(targets[i])) failingData |= static_cast<uint8_t>(1u << i);
@@ -230,6 +237,7 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
       if (entered == seed) continue;
       plan.entered[j][enteredCount++] = entered;
     }
+    plan.mostEntered = std::max(plan.mostEntered, static_cast<uint8_t>(enteredCount));
   }
   plan.coreDecides = core_ && core_->decides(seed);
   if (plan.coreDecides) {
@@ -267,7 +275,7 @@ void BubbleSearch::startGeneration() {
   }
 }
 
-template <bool kCoreDecides>
+template <bool kCoreDecides, size_t kWidth>
 bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   if (blocks_ && classes_.neverCompletes(outsideBits, sizeLimit_)) return true;
   ++candidatesSeeded_;
@@ -303,10 +311,10 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   stamp(seedPlace_) = member;
   places_[0] = seedPlace_;
   size_t count = 1;
-  // Over every slot of the targets (unused ones are place 0, always a
-  // member), without a branch on the bits of the mask, which follow no
-  // pattern.
-  for (size_t j = 0; j < kMaxOutWarps; ++j) {
+  // Over the first kWidth slots of the targets (unused ones are place 0,
+  // always a member), without a branch on the bits of the mask, which
+  // follow no pattern.
+  for (size_t j = 0; j < kWidth; ++j) {
     const Place target = plan.targets[j];
     const uint32_t isInside = (inside >> j) & 1u;
     // Refused for want of room, it is neither inside nor outside; the first
@@ -323,7 +331,9 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     SearchGraph::Record* const records = graph_.records().data();
     for (uint32_t outside = trulyOutside; outside != 0; outside &= outside - 1) {
       const auto j = static_cast<size_t>(std::countr_zero(outside));
-      for (const Place place : plan.entered[j]) records[place.index].stamp = entered;
+      for (const Place place : std::span(plan.entered[j]).template first<kWidth>()) {
+        records[place.index].stamp = entered;
+      }
     }
     // The padding marked place 0 as well.
     records[kNoPlace.index].stamp = member;
