@@ -29,6 +29,13 @@ constexpr std::array<uint8_t, 1u << kMaxOutWarps> kTargetsIn = [] {
 // REQUIRES: mask < 1 << kMaxOutWarps
 size_t targetsIn(uint32_t mask) { return kTargetsIn[mask]; }
 
+// Asks the processor to fetch what will be read here soon. Changes nothing.
+void prefetch([[maybe_unused]] const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#endif
+}
+
 }  // namespace
 
 BubbleLimits bubbleLimits(const SearchSettings& settings) {
@@ -479,17 +486,20 @@ BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::expandSector(Place place, WorkList
 
 bool BubbleSearch::expandSectorInSteps(Place place, WorkList& list) {
   const SearchGraph::Record& s = graph_.record(place);
-  list.oneWayExits += s.outCount() - s.twoWayOutCount();
-  for (size_t k = 0; k < s.twoWayOutCount(); ++k) {
-    if (!list.takeIn(s.takenIn[k], ((s.slotsFailingData() >> k) & 1u) != 0)) return false;
-  }
+  // Read first, so that the wait for the shared arrays of incoming warps,
+  // which lie anywhere in memory, overlaps the targets' intake.
   const size_t inCount = s.spilled() ? graph_.inCount(place) : s.takenInCount();
-  if (list.count + inCount > sizeLimit_) return false;
-  // The sources that are targets of two-way warps have just been taken in.
+  // The sources that are targets of two-way warps are taken in first.
   const std::span<const Place> sources =
       s.spilled()
           ? graph_.otherInSources(place)
           : std::span(s.takenIn).subspan(s.twoWayOutCount(), s.takenInCount() - s.twoWayOutCount());
+  prefetch(sources.data());
+  list.oneWayExits += s.outCount() - s.twoWayOutCount();
+  for (size_t k = 0; k < s.twoWayOutCount(); ++k) {
+    if (!list.takeIn(s.takenIn[k], ((s.slotsFailingData() >> k) & 1u) != 0)) return false;
+  }
+  if (list.count + inCount > sizeLimit_) return false;
   if (!oneWayEntryMode_) {
     for (const Place source : sources) {
       if (!list.takeIn(source, !graph_.dataOk(source))) return false;
