@@ -29,6 +29,13 @@ constexpr std::array<uint8_t, 1u << kMaxOutWarps> kTargetsIn = [] {
 // REQUIRES: mask < 1 << kMaxOutWarps
 size_t targetsIn(uint32_t mask) { return kTargetsIn[mask]; }
 
+// Asks the processor to fetch what will be read here soon. Changes nothing.
+void prefetch([[maybe_unused]] const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#endif
+}
+
 }  // namespace
 
 BubbleLimits bubbleLimits(const SearchSettings& settings) {
@@ -135,19 +142,25 @@ bool BubbleSearch::searchSeed(uint16_t seedNumber, BubbleList& found) {
     if (!anyCandidateMayComplete(allBits, singleNeighbourMode)) return true;
   }
   planSeed(seedNumber);
-  return plan_.coreDecides ? seedCandidates<true>(allBits, found)
-                           : seedCandidates<false>(allBits, found);
+  // The seeding's width is the seed's, the same for all its candidates.
+  const bool narrow = plan_.targetCount <= kNarrow && plan_.mostEntered <= kNarrow;
+  if (plan_.coreDecides) {
+    return narrow ? seedCandidates<true, kNarrow>(allBits, found)
+                  : seedCandidates<true, kMaxOutWarps>(allBits, found);
+  }
+  return narrow ? seedCandidates<false, kNarrow>(allBits, found)
+                : seedCandidates<false, kMaxOutWarps>(allBits, found);
 }
 
-template <bool kCoreDecides>
+template <bool kCoreDecides, size_t kWidth>
 bool BubbleSearch::seedCandidates(uint32_t allBits, BubbleList& found) {
   if (settings_.singleNeighbourMode != 0) {
     for (uint32_t inside = 1; inside <= allBits; inside <<= 1) {
-      if (!seedCandidate<kCoreDecides>(allBits & ~inside, found)) return false;
+      if (!seedCandidate<kCoreDecides, kWidth>(allBits & ~inside, found)) return false;
     }
   } else {
     for (uint32_t subsetMask = 1; subsetMask < allBits; ++subsetMask) {
-      if (!seedCandidate<kCoreDecides>(subsetMask, found)) return false;
+      if (!seedCandidate<kCoreDecides, kWidth>(subsetMask, found)) return false;
     }
   }
   return true;
@@ -209,6 +222,7 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
   std::array<uint8_t, kMaxOutWarps> enters{};
   uint8_t failingData = 0;
   plan.targetIsSeed = 0;
+  plan.mostEntered = 0;
   const auto targets = std::span(plan.targets).first(plan.targetCount);
   for (size_t i = 0; i < targets.size(); ++i) {
     if (!graph_.dataOk(targets[i])) failingData |= static_cast<uint8_t>(1u << i);
@@ -237,6 +251,7 @@ void BubbleSearch::planSeed(uint16_t seedNumber) {
       if (entered == seed) continue;
       plan.entered[j][enteredCount++] = entered;
     }
+    plan.mostEntered = std::max(plan.mostEntered, static_cast<uint8_t>(enteredCount));
   }
   plan.coreDecides = core_ && core_->decides(seed);
   if (plan.coreDecides) {
@@ -274,7 +289,7 @@ void BubbleSearch::startGeneration() {
   }
 }
 
-template <bool kCoreDecides>
+template <bool kCoreDecides, size_t kWidth>
 bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   if (blocks_ && classes_.neverCompletes(outsideBits, sizeLimit_)) return true;
   ++candidatesSeeded_;
@@ -310,10 +325,10 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
   stamp(seedPlace_) = member;
   places_[0] = seedPlace_;
   size_t count = 1;
-  // Over every slot of the targets (unused ones are place 0, always a
-  // member), without a branch on the bits of the mask, which follow no
-  // pattern.
-  for (size_t j = 0; j < kMaxOutWarps; ++j) {
+  // Over the first kWidth slots of the targets (unused ones are place 0,
+  // always a member), without a branch on the bits of the mask, which
+  // follow no pattern.
+  for (size_t j = 0; j < kWidth; ++j) {
     const Place target = plan.targets[j];
     const uint32_t isInside = (inside >> j) & 1u;
     // Refused for want of room, it is neither inside nor outside; the first
@@ -330,7 +345,9 @@ bool BubbleSearch::seedCandidate(uint32_t outsideBits, BubbleList& found) {
     SearchGraph::Record* const records = graph_.records().data();
     for (uint32_t outside = trulyOutside; outside != 0; outside &= outside - 1) {
       const auto j = static_cast<size_t>(std::countr_zero(outside));
-      for (const Place place : plan.entered[j]) records[place.index].stamp = entered;
+      for (const Place place : std::span(plan.entered[j]).template first<kWidth>()) {
+        records[place.index].stamp = entered;
+      }
     }
     // The padding marked place 0 as well.
     records[kNoPlace.index].stamp = member;
@@ -355,6 +372,40 @@ bool BubbleSearch::growWith(size_t leaveAt, size_t stopAt, BubbleList& found) {
                           : growCandidate<false, false, kCore>(leaveAt, stopAt, found);
 }
 
+namespace {
+
+// The one-way outgoing warps of a sector, by the two fields of its info
+// that count its warps, which come first: one load where the two fields
+// took five instructions, once per expansion.
+static_assert(SearchGraph::kOutCount.shift == 0 &&
+              SearchGraph::kTwoWayOutCount.shift == SearchGraph::kOutCount.end());
+constexpr uint32_t kWarpCountBits = (1u << SearchGraph::kTwoWayOutCount.end()) - 1;
+constexpr std::array<uint8_t, kWarpCountBits + 1> kOneWayOut = [] {
+  std::array<uint8_t, kWarpCountBits + 1> counts{};
+  for (uint32_t info = 0; info < counts.size(); ++info) {
+    const uint32_t out = SearchGraph::kOutCount.of(info);
+    const uint32_t twoWay = SearchGraph::kTwoWayOutCount.of(info);
+    counts[info] = static_cast<uint8_t>(out >= twoWay ? out - twoWay : 0);
+  }
+  return counts;
+}();
+
+uint32_t oneWayOutCount(const SearchGraph::Record& s) {
+  return kOneWayOut[s.info & kWarpCountBits];
+}
+
+// Whether the sector has at most four slots in use and passes the data
+// tests, as does every sector in them: the fields above the slots' count
+// are those tests, so one comparison tells.
+bool plainInFourSlots(const SearchGraph::Record& s) {
+  static_assert(SearchGraph::kTakenInCount.end() == SearchGraph::kFailsDataTests.shift &&
+                SearchGraph::kFailsDataTests.end() == SearchGraph::kSlotsFailingData.shift &&
+                SearchGraph::kSlotsFailingData.end() == 16);
+  return (uint32_t{s.info} >> SearchGraph::kTakenInCount.shift) <= 4;
+}
+
+}  // namespace
+
 // One pass over all slots of the record, used or not (unused ones hold place
 // 0, always a member), takes in the targets of the two-way warps and then
 // the other sources, in order. Its only branches are for the rare cases of
@@ -368,7 +419,7 @@ BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::takeInSlots(const SearchGraph::Rec
                                                           WorkList& list) {
   // A one-way warp only counts; what abandons the candidate is the same in
   // whatever order the warps are met.
-  list.oneWayExits += s.outCount() - s.twoWayOutCount();
+  list.oneWayExits += oneWayOutCount(s);
   const uint16_t member = static_cast<uint16_t>(list.base + kMember);
   SearchGraph::Record* const records = list.records;
   // In oneWayEntryMode the other sources are never taken in, so whether
@@ -383,7 +434,12 @@ BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::takeInSlots(const SearchGraph::Rec
       if (k == s.twoWayOutCount()) afterTargets = count;
     }
     const Place taken = s.takenIn[k];
-    const uint16_t m = static_cast<uint16_t>(records[taken.index].stamp - list.base);
+    // Written before it is known to be new, and before the stamp is read,
+    // which the compiler must then read after it (it cannot tell the two
+    // arrays apart): so it needs no copy of the place across the test.
+    places[count] = taken;
+    uint16_t& stamp = records[taken.index].stamp;
+    const uint16_t m = static_cast<uint16_t>(stamp - list.base);
     // Whether the slot's sector is taken in: always, but for the other
     // sources in oneWayEntryMode, which only mark the candidate.
     const bool takes = !kOneWayEntry || k < s.twoWayOutCount();
@@ -394,15 +450,14 @@ BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::takeInSlots(const SearchGraph::Rec
     if constexpr (kSlotsFailingData) {
       if (((slotsFailingData >> k) & 1u) != 0 && m != kMember) list.failsAt(count);
     }
+    // Counted without a branch: whether a slot is new follows no pattern.
     if constexpr (kOneWayEntry) {
       list.outsideEntry |= static_cast<uint8_t>(!takes && m != kMember);
-      places[count] = taken;
       count += takes && m != kMember ? 1 : 0;
-      records[taken.index].stamp = takes ? member : records[taken.index].stamp;
+      stamp = takes ? member : stamp;
     } else {
-      places[count] = taken;
       count += m != kMember ? 1 : 0;
-      records[taken.index].stamp = member;
+      stamp = member;
     }
   }
   if constexpr (kNearSizeLimit) {
@@ -418,12 +473,11 @@ BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::expandSector(Place place, WorkList
   const SearchGraph::Record& s = list.records[place.index];
   if (list.count + s.onePassRoom() <= sizeLimit_) {
     if constexpr (kOneWayEntry) return takeInSlots<true, false, SearchGraph::kSlots, true>(s, list);
-    if (s.slotsFailingData() != 0) {
-      return takeInSlots<true, false, SearchGraph::kSlots, false>(s, list);
-    }
-    // Most sectors have at most four neighbours: their last slots are empty.
-    return s.takenInCount() <= 4 ? takeInSlots<false, false, 4, false>(s, list)
-                                 : takeInSlots<false, false, SearchGraph::kSlots, false>(s, list);
+    // Most sectors have at most four neighbours, whose last slots are
+    // empty, and all of them with data. One branch tells them from the rest,
+    // which all take the general form: each such branch follows no pattern.
+    return plainInFourSlots(s) ? takeInSlots<false, false, 4, false>(s, list)
+                               : takeInSlots<true, false, SearchGraph::kSlots, false>(s, list);
   }
   if (s.failsDataTests()) return false;
   if (list.count + s.outCount() > sizeLimit_) return false;
@@ -439,17 +493,20 @@ BUBBLEFINDER_ALWAYS_INLINE bool BubbleSearch::expandSector(Place place, WorkList
 
 bool BubbleSearch::expandSectorInSteps(Place place, WorkList& list) {
   const SearchGraph::Record& s = graph_.record(place);
-  list.oneWayExits += s.outCount() - s.twoWayOutCount();
-  for (size_t k = 0; k < s.twoWayOutCount(); ++k) {
-    if (!list.takeIn(s.takenIn[k], ((s.slotsFailingData() >> k) & 1u) != 0)) return false;
-  }
+  // Read first, so that the wait for the shared arrays of incoming warps,
+  // which lie anywhere in memory, overlaps the targets' intake.
   const size_t inCount = s.spilled() ? graph_.inCount(place) : s.takenInCount();
-  if (list.count + inCount > sizeLimit_) return false;
-  // The sources that are targets of two-way warps have just been taken in.
+  // The sources that are targets of two-way warps are taken in first.
   const std::span<const Place> sources =
       s.spilled()
           ? graph_.otherInSources(place)
           : std::span(s.takenIn).subspan(s.twoWayOutCount(), s.takenInCount() - s.twoWayOutCount());
+  prefetch(sources.data());
+  list.oneWayExits += s.outCount() - s.twoWayOutCount();
+  for (size_t k = 0; k < s.twoWayOutCount(); ++k) {
+    if (!list.takeIn(s.takenIn[k], ((s.slotsFailingData() >> k) & 1u) != 0)) return false;
+  }
+  if (list.count + inCount > sizeLimit_) return false;
   if (!oneWayEntryMode_) {
     for (const Place source : sources) {
       if (!list.takeIn(source, !graph_.dataOk(source))) return false;

@@ -120,6 +120,8 @@ class BubbleSearch {
     // are all marked at once, without a branch on how many there are. A
     // sector entered by several targets is listed for each.
     std::array<std::array<Place, kMaxOutWarps>, kMaxOutWarps> entered{};
+    // The most sectors that one target enters.
+    uint8_t mostEntered = 0;
     // With the core: whether it decides for the seed's candidates, the
     // targets that must then be inside (two-way neighbours towards the
     // core), the targets in the core, and whether the seed is.
@@ -206,12 +208,15 @@ class BubbleSearch {
   // Seeds one candidate: the seed's warp targets whose bit is set in
   // `outsideBits` go outside, the others inside. False: stop the search.
   // kCoreDecides: the core decides for the seed's candidates whose targets
-  // towards it are all inside (SeedPlan::coreDecides).
-  template <bool kCoreDecides>
+  // towards it are all inside (SeedPlan::coreDecides). kWidth: how many
+  // targets, and sectors entered by each, the seeding handles, used or not;
+  // kNarrow for a seed with at most that many of both (most of them).
+  static constexpr size_t kNarrow = 4;
+  template <bool kCoreDecides, size_t kWidth>
   bool seedCandidate(uint32_t outsideBits, BubbleList& found);
   // Seeds the candidates of the planned seed in their order, with allBits
   // one bit for each of its targets; false: stop the search.
-  template <bool kCoreDecides>
+  template <bool kCoreDecides, size_t kWidth>
   bool seedCandidates(uint32_t allBits, BubbleList& found);
   // Grows the candidate, recording snapshots and the completed candidate;
   // it is left once its work list is `leaveAt` long. False only when the
