@@ -15,8 +15,8 @@ void WarpBatch::startSource(uint16_t from) {
   if (firstSource_ == 0) {
     firstSource_ = from;
   } else {
-    std::fill(map_.batchOutFrom_.begin() + lastSource_ + 1, map_.batchOutFrom_.begin() + from,
-              static_cast<uint8_t>(kMaxOutWarps));
+    uint8_t* outFrom = map_.batchOutFrom_.data();
+    std::fill(outFrom + lastSource_ + 1, outFrom + from, static_cast<uint8_t>(kMaxOutWarps));
   }
   lastSource_ = from;
   map_.batchOutFrom_[from] = map_.sector(from).outCount_;
