@@ -89,9 +89,10 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
   // Built once by this thread, with the threads' help in its passes over
   // independent sectors; each thread's search copies only its records,
   // into memory the thread touched while the numbering ran alone. The
-  // blocks that the searches need, if any, are found once for all of them.
+  // blocks and the core that the searches need, if any, are built once for
+  // all of them, by the first search that wants them.
   std::optional<SearchGraph> graph;
-  std::shared_ptr<const TwoWayBlocks> blocks;
+  SharedAids aids;
   RangeCrew crew(threads, kLeastRange);
 
   std::atomic<uint32_t> nextChunk{0};
@@ -107,7 +108,7 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
 
   auto searchChunks = [&](unsigned worker, SearchGraph copy) {
     SilentConsole silent;
-    BubbleSearch search(std::move(copy), settings, limits, silent, blocks);
+    BubbleSearch search(std::move(copy), settings, limits, silent, &aids);
     BubbleList& list = lists[worker];
     for (;;) {
       const uint32_t c = nextChunk.fetch_add(1);
@@ -156,7 +157,6 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
   try {
     if (!stop.load()) {
       graph.emplace(map, settings, crew.runner());
-      blocks = BubbleSearch::sharedBlocks(*graph, settings);
     }
   } catch (...) {
     const std::lock_guard<std::mutex> guard(lock);

@@ -57,15 +57,8 @@ BubbleSearch::BubbleSearch(const SectorMap& map, const SearchSettings& settings,
                            const BubbleLimits& limits, Console& console)
     : BubbleSearch(SearchGraph(map, settings), settings, limits, console) {}
 
-std::shared_ptr<const TwoWayBlocks> BubbleSearch::sharedBlocks(const SearchGraph& graph,
-                                                               const SearchSettings& settings) {
-  if (settings.maxEntrances > 1) return nullptr;
-  return std::make_shared<const TwoWayBlocks>(graph);
-}
-
 BubbleSearch::BubbleSearch(SearchGraph graph, const SearchSettings& settings,
-                           const BubbleLimits& limits, Console& console,
-                           std::shared_ptr<const TwoWayBlocks> blocks)
+                           const BubbleLimits& limits, Console& console, SharedAids* shared)
     : graph_(std::move(graph)),
       settings_(settings),
       console_(console),
@@ -81,7 +74,15 @@ BubbleSearch::BubbleSearch(SearchGraph graph, const SearchSettings& settings,
       places_(limits.maxSectorCount + SearchGraph::kSlots + 1, kNoPlace) {
   entrances_.reserve(size_t{settings.maxEntrances} + 1);
   recordedSectors_.reserve(sizeLimit_);
-  if (maxEntrances_ <= 1) blocks_ = blocks ? std::move(blocks) : sharedBlocks(graph_, settings);
+  if (shared == nullptr) ownAids_ = std::make_unique<SharedAids>();
+  aids_ = shared != nullptr ? shared : ownAids_.get();
+  if (maxEntrances_ <= 1) {
+    // The first search builds them; the others start without them.
+    blocksWanted_ = true;
+    aids_->blocks.buildUnlessTaken(
+        [this] { return std::optional<TwoWayBlocks>(std::in_place, graph_); });
+    blocks_ = aids_->blocks.get();
+  }
   if (maxEntrances_ > 1 && sizeLimit_ >= kFarSidesFrom) {
     farSides_.emplace(graph_, sizeLimit_, maxEntrances_);
     if (!farSides_->anyFarSide()) farSides_.reset();
@@ -102,10 +103,17 @@ bool BubbleSearch::anyWarpNotTwoWay() const {
 }
 
 void BubbleSearch::buildCoreWhenDue() {
-  if (!coreWanted_ || longExpansions_ < kCoreAfterExpansions * graph_.sectorCount()) return;
+  if (!coreWanted_) return;
+  if (!aids_->core.settled() && longExpansions_ >= kCoreAfterExpansions * graph_.sectorCount()) {
+    aids_->core.buildUnlessTaken([this] {
+      std::optional<TwoWayCore> core(std::in_place, graph_, sizeLimit_);
+      if (!core->decidesAny()) core.reset();
+      return core;
+    });
+  }
+  if (!aids_->core.settled()) return;
   coreWanted_ = false;
-  core_.emplace(graph_, sizeLimit_);
-  if (!core_->decidesAny()) core_.reset();
+  core_ = aids_->core.get();
 }
 
 void BubbleSearch::searchBubbles(BubbleList& found) {
@@ -137,6 +145,7 @@ bool BubbleSearch::searchSeed(uint16_t seedNumber, BubbleList& found) {
   if (warps < (singleNeighbourMode ? 1u : 2u)) return true;
   const uint32_t allBits = (1u << warps) - 1;
   buildCoreWhenDue();
+  if (blocksWanted_ && blocks_ == nullptr) blocks_ = aids_->blocks.get();
   if (blocks_) {
     classes_ = blockClasses(seedNumber);
     if (!anyCandidateMayComplete(allBits, singleNeighbourMode)) return true;

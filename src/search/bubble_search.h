@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "search/far_side_growths.h"
 #include "search/search_graph.h"
+#include "search/shared_aids.h"
 #include "search/stamps.h"
 #include "search/two_way_blocks.h"
 #include "search/two_way_core.h"
@@ -56,15 +57,12 @@ class BubbleSearch {
   BubbleSearch(const SectorMap& map, const SearchSettings& settings, const BubbleLimits& limits,
                Console& console);
   // A search over a copy of a graph built with the same settings: searches
-  // on several threads share all of it but its records (SearchGraph), and
-  // the blocks that sharedBlocks() gives them, if any (else each search
-  // finds its own when it needs them).
+  // on several threads share all of it but its records (SearchGraph), and,
+  // through `shared`, the blocks and the core, which the first search that
+  // wants one builds for all (without, the search has its own).
+  // REQUIRES: `shared` outlives the search.
   BubbleSearch(SearchGraph graph, const SearchSettings& settings, const BubbleLimits& limits,
-               Console& console, std::shared_ptr<const TwoWayBlocks> blocks = nullptr);
-  // The blocks that searches with these settings over copies of `graph`
-  // need, found once for all of them; none when they need none.
-  static std::shared_ptr<const TwoWayBlocks> sharedBlocks(const SearchGraph& graph,
-                                                          const SearchSettings& settings);
+               Console& console, SharedAids* shared = nullptr);
 
   // Walks seeds 1..totalSectors, stopping early on the space bar (looked for
   // before the first seed and then about once a millisecond, see KeyCheck)
@@ -96,9 +94,6 @@ class BubbleSearch {
   // left early because a sector of the core lay ahead (TwoWayCore).
   uint64_t candidatesSkippedAtCore() const { return candidatesSkippedAtCore_; }
   uint64_t candidatesLeftAtCore() const { return candidatesLeftAtCore_; }
-  // Whether the search built the core (only once growths had spent enough
-  // expansions for it to pay).
-  bool builtCore() const { return core_.has_value(); }
 
  private:
   static constexpr size_t kNeverLeft = SIZE_MAX;
@@ -318,9 +313,14 @@ class BubbleSearch {
 
   Place seedPlace_;
   SeedPlan plan_;
-  // Built only for a search without snapshots, which is all it serves;
-  // read-only, and shared by the searches over copies of one graph.
-  std::shared_ptr<const TwoWayBlocks> blocks_;
+  // The blocks and the core, in the search's own aids or in those it shares;
+  // each is read-only once built.
+  std::unique_ptr<SharedAids> ownAids_;
+  SharedAids* aids_;
+  // Built only for a search without snapshots, which is all it serves; null
+  // until there, while another search builds them.
+  const TwoWayBlocks* blocks_ = nullptr;
+  bool blocksWanted_ = false;
   // Built only for a search with snapshots and a size limit of at least
   // kFarSidesFrom: below it, growths are too short for walks to pay.
   static constexpr size_t kFarSidesFrom = 1000;
@@ -334,8 +334,9 @@ class BubbleSearch {
   // per sector of the map: where growths stay short, or other tests leave
   // them early, it costs more than it spares.
   static constexpr uint64_t kCoreAfterExpansions = 8;
+  // Wanted until the aids' core is settled.
   bool coreWanted_ = false;
-  std::optional<TwoWayCore> core_;
+  const TwoWayCore* core_ = nullptr;
   uint64_t longExpansions_ = 0;
 
   uint64_t candidatesSeeded_ = 0;
