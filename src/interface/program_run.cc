@@ -1,5 +1,6 @@
 #include "interface/program_run.h"
 
+#include <array>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -120,9 +121,15 @@ FoundBubble bubbleOf(const BubbleView& view) {
   if (!bubble.sectors.empty()) bubble.seed = bubble.sectors.front();
   bubble.interior.reserve(bubble.sectors.size() -
                           std::min(bubble.sectors.size(), bubble.entrances.size()));
+  // A bit for each entrance's number modulo 1024 rules out most sectors
+  // without a look at the entrances, of which there may be fifty.
+  std::array<uint64_t, 16> maybeEntrance{};
+  for (const Sector e : bubble.entrances) maybeEntrance[(e >> 6) & 15] |= uint64_t{1} << (e & 63);
   for (const Sector s : bubble.sectors) {
     bool entrance = false;
-    for (const Sector e : bubble.entrances) entrance = entrance || e == s;
+    if (((maybeEntrance[(s >> 6) & 15] >> (s & 63)) & 1) != 0) {
+      for (const Sector e : bubble.entrances) entrance = entrance || e == s;
+    }
     if (!entrance) bubble.interior.push_back(s);
   }
   bubble.oneWayEntry = view.outsideEntry() != 0;

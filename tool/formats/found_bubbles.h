@@ -23,6 +23,7 @@ struct FoundBubble {
   // The entrances the search gave the bubble, if known: the seed and every
   // sector a warp from outside enters are among them, since the search
   // takes in every sector with a warp into one of its interior sectors.
+  // Given up to `entrances` once those are worked out.
   std::vector<uint16_t> searchEntrances{};
 
   size_t entranceCount() const { return sectors.size() - interior; }

@@ -52,6 +52,7 @@ void findEntrances(std::vector<FoundBubble>& bubbles, const SectorMap& map, bool
   const auto findInRuns = [&](size_t, size_t) {
     std::vector<uint32_t> holder(size_t{UINT16_MAX} + 1, 0);
     std::vector<uint32_t> searchEntrance(size_t{UINT16_MAX} + 1, 0);
+    std::vector<uint16_t> found;
     for (size_t run = nextRun.fetch_add(1); run < runs; run = nextRun.fetch_add(1)) {
       const size_t end = std::min(bubbles.size(), (run + 1) * kBubblesPerRun);
       for (size_t i = run * kBubblesPerRun; i < end; ++i) {
@@ -62,14 +63,18 @@ void findEntrances(std::vector<FoundBubble>& bubbles, const SectorMap& map, bool
         for (uint16_t s : bubble.searchEntrances) searchEntrance[s] = number;
         const bool anySector = bubble.searchEntrances.empty();
         const auto isInside = [&holder, number](uint16_t s) { return holder[s] == number; };
-        std::vector<uint16_t> entrances;
+        found.clear();
         for (uint16_t s : bubble.sectors) {
           if ((anySector || searchEntrance[s] == number || s == bubble.seed()) &&
               enteredFromOutside(bubble, s, map, oneWayEntryMode, isInside)) {
-            entrances.push_back(s);
+            found.push_back(s);
           }
         }
-        bubble.entrances = std::move(entrances);
+        // Into the room of the search's entrances, which hold them all but
+        // perhaps the seed: no allocation for most bubbles.
+        bubble.searchEntrances.assign(found.begin(), found.end());
+        bubble.entrances = std::move(bubble.searchEntrances);
+        bubble.searchEntrances.clear();
       }
     }
   };
