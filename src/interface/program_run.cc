@@ -189,11 +189,11 @@ class CallThreads {
 // The run read back as a Result; a long list's bubbles are made by ranges on
 // the call's threads, when it has some.
 Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16_t sectorCount,
-                CallThreads* threads) {
+                CallThreads* threads, bool makeText) {
   Result result;
   result.searched = run.searched;
   result.sectorCount = sectorCount;
-  result.text = run.searched ? run.bubbles.resultText() : " ";
+  if (makeText) result.text = run.searched ? run.bubbles.resultText() : " ";
   if (run.searched) {
     result.stoppedBy = watch.full()      ? StopReason::kFullList
                        : watch.stopped() ? StopReason::kCancel
@@ -246,7 +246,7 @@ ErrorCode codeOfMessage(const std::string& message) {
 
 Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string>& switches,
                              BubbleFinder::Sources sources, unsigned threads,
-                             const Control& control) {
+                             const Control& control, bool makeText) {
   const unsigned searchThreads =
       threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
   CallWatch watch(finder.console(), control, finder.settings());
@@ -281,7 +281,7 @@ Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string
       outcome.emplace(errorOf(*run.failure));
     } else {
       outcome.emplace(resultOf(run, watch, finder.settings().totalSectors,
-                               callThreads ? &*callThreads : nullptr));
+                               callThreads ? &*callThreads : nullptr, makeText));
     }
   } catch (const std::bad_alloc&) {
     outcome.emplace(errorOf(OutOfMemory()));

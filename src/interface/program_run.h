@@ -18,11 +18,13 @@ namespace bubblefinder {
 // Control::cancel, when Control::progress answers false, and on the space
 // bar of the finder's console. The run's message comes back as an Error
 // with its code; running out of memory too. An exception thrown by
-// Control::progress comes out once the run has ended.
+// Control::progress comes out once the run has ended. Without `makeText`
+// the result's text is left empty, for a caller that shows the bubbles its
+// own way: on a long result the text is the largest thing a call makes.
 // REQUIRES: switches hold no entry 0 (they are argv[1..]).
 Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string>& switches,
                              BubbleFinder::Sources sources, unsigned threads,
-                             const Control& control);
+                             const Control& control, bool makeText = true);
 
 // The code of one of the library's messages.
 ErrorCode codeOfMessage(const std::string& message);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/messages.h"
+#include "platform/console.h"
+#include "sectors/host_import.h"
 
 namespace bubblefinder {
 namespace {
@@ -25,6 +30,36 @@ TEST(ProgramRunTest, EveryMessageGivesItsCode) {
   }
   EXPECT_EQ(codeOfMessage(FileError(kTooManyWarps) + ": sector 4 has 7"), ErrorCode::kTooManyWarps);
   EXPECT_EQ(codeOfMessage(OutOfMemory()), ErrorCode::kOutOfMemory);
+}
+
+// A run that makes no text finds the same bubbles as one that does, on one
+// thread and on several.
+TEST(ProgramRunTest, ARunWithoutItsTextFindsTheSameBubbles) {
+  const std::vector<std::string> switches = {"-e3", "-c" SAMPLE_MAP};
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    SilentConsole console;
+    BubbleFinder finder(console);
+    const auto sources = [] {
+      BubbleFinder::Sources noRecords;
+      noRecords.loadLast = [](SectorMap& map, uint16_t totalSectors) {
+        return importHostSectors(map, nullptr, totalSectors);
+      };
+      return noRecords;
+    };
+    const Expected<Result> withText = runSwitches(finder, switches, sources(), threads, Control{});
+    const Expected<Result> without =
+        runSwitches(finder, switches, sources(), threads, Control{}, false);
+    ASSERT_TRUE(withText.ok() && without.ok());
+    EXPECT_GT(withText.value().text.size(), 1u);
+    EXPECT_TRUE(without.value().text.empty());
+    ASSERT_EQ(without.value().bubbles.size(), withText.value().bubbles.size());
+    ASSERT_FALSE(without.value().bubbles.empty());
+    for (size_t i = 0; i < without.value().bubbles.size(); ++i) {
+      EXPECT_EQ(without.value().bubbles[i].sectors, withText.value().bubbles[i].sectors);
+      EXPECT_EQ(without.value().bubbles[i].entrances, withText.value().bubbles[i].entrances);
+    }
+  }
 }
 
 }  // namespace

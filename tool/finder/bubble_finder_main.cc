@@ -337,7 +337,9 @@ int run(int argc, char** argv) {
     return edges.addTo(map, totalSectors);
   };
   const unsigned threads = options.threads != 0 ? options.threads : usableCpus();
-  Expected<Result> found = runSwitches(finder, switches, std::move(sources), threads, Control{});
+  // Only the raw format shows the library's own text.
+  Expected<Result> found = runSwitches(finder, switches, std::move(sources), threads, Control{},
+                                       options.format == OutputFormat::kRaw);
   watch.endRun();
 
   if (!found) {
