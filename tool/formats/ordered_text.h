@@ -20,7 +20,7 @@ using TextSink = std::function<bool(std::string_view text)>;
 using ItemWriter = std::function<void(size_t item, std::string& out)>;
 
 // Items are made in runs of this many, one run per turn of a thread.
-inline constexpr size_t kItemsPerRun = 128;
+inline constexpr size_t kItemsPerRun = 512;
 
 // Makes the text of items 0..count-1 with `writeItem` on the calling thread
 // and up to threads - 1 more, and gives it to `sink` in the items' order,
