@@ -218,6 +218,12 @@ def main():
             rows.append(["Read + Write", fmt_ms(read["ms"] + write["ms"])])
         print(table(["operation", "ms"], rows))
 
+    builds = [n for n in runs if n.startswith(("EdgeList/", "Graph/"))]
+    if builds:
+        print()
+        print("The tool's load of an edge list, and the search graph's build:")
+        print(table(["benchmark", "ms"], [[n, fmt_ms(runs[n]["ms"])] for n in builds]))
+
     if base:
         print()
         print(f"Against the baseline ({args.baseline}): times in ms, speed-up = baseline / current "
