@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/random_ranges.h"
 #include "testing/search_fixtures.h"
 
 namespace bubblefinder {
@@ -213,18 +214,6 @@ std::vector<BubbleList::Stretch> dealtOut(const std::vector<Bubble>& whole, size
   return stretches;
 }
 
-// A runner that cuts the range into pieces of random lengths and runs the
-// last piece first.
-RangeRunner backwardsInPieces(std::mt19937& rng) {
-  return [&rng](size_t count, const std::function<void(size_t, size_t)>& work) {
-    std::vector<size_t> cuts = {0, count};
-    std::uniform_int_distribution<size_t> at(0, count);
-    for (int k = 0; k < 4; ++k) cuts.push_back(at(rng));
-    std::sort(cuts.begin(), cuts.end());
-    for (size_t k = cuts.size() - 1; k > 0; --k) work(cuts[k - 1], cuts[k]);
-  };
-}
-
 // Joined from lists whose stretches cut through the snapshots of one
 // growth, with a capacity that cuts one stretch short, the list holds what
 // appending the bubbles one by one leaves, and filters alike.
@@ -244,8 +233,9 @@ TEST(BubbleListTest, AJoinedListIsTheListOfItsBubblesAppended) {
       std::vector<BubbleList> parts;
       const std::vector<BubbleList::Stretch> stretches = dealtOut(whole, 3, parts, rng);
       BubbleList joined(capacity);
-      const size_t taken = round % 2 == 0 ? joined.join(parts, stretches)
-                                          : joined.join(parts, stretches, backwardsInPieces(rng));
+      const size_t taken =
+          round % 2 == 0 ? joined.join(parts, stretches)
+                         : joined.join(parts, stretches, testing::backwardsInRandomRanges(rng, 4));
       EXPECT_EQ(taken, appended.size());
       EXPECT_EQ(joined.full(), appended.full());
       EXPECT_EQ(textsOf(joined), textsOf(appended));
@@ -314,7 +304,7 @@ TEST(BubbleListTest, FilterKeepsWhatItsDefinitionKeepsOnRandomLists) {
     found.filterInto(alone);
     EXPECT_EQ(textsOf(alone), expected);
     BubbleList byPieces(100000);
-    found.filterInto(byPieces, backwardsInPieces(rng));
+    found.filterInto(byPieces, testing::backwardsInRandomRanges(rng, 4));
     EXPECT_EQ(contentsOf(byPieces, true), contentsOf(alone, true));
     keptInAll += expected.size();
     foundInAll += found.size();

@@ -16,6 +16,7 @@
 #include "generated_map_fixture.h"
 #include "map_generator.h"
 #include "search/search_graph.h"
+#include "testing/random_ranges.h"
 
 namespace bubblefinder {
 namespace {
@@ -145,18 +146,6 @@ void expectSameGraph(const SearchGraph& a, const SearchGraph& b) {
   }
 }
 
-// A runner that cuts the indices at random, empty ranges included, and
-// works the last range first.
-RangeRunner backwardsInRanges(std::mt19937& rng) {
-  return [&rng](size_t count, const std::function<void(size_t, size_t)>& work) {
-    std::vector<size_t> cuts = {0, count};
-    std::uniform_int_distribution<size_t> at(0, count);
-    for (int k = 0; k < 9; ++k) cuts.push_back(at(rng));
-    std::sort(cuts.begin(), cuts.end());
-    for (size_t k = cuts.size() - 1; k > 0; --k) work(cuts[k - 1], cuts[k]);
-  };
-}
-
 // Built through the ranges, on several threads, the search graph is the
 // one built on one thread.
 TEST(ParallelRangesTest, TheSearchGraphIsTheOneBuiltOnOneThread) {
@@ -188,7 +177,7 @@ TEST(ParallelRangesTest, TheSearchGraphIsTheOneBuiltOnOneThread) {
                       alone);
     }
     SCOPED_TRACE("backwards");
-    expectSameGraph(SearchGraph(map, settings, backwardsInRanges(rng)), alone);
+    expectSameGraph(SearchGraph(map, settings, testing::backwardsInRandomRanges(rng, 9)), alone);
   }
 }
 

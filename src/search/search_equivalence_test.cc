@@ -22,6 +22,7 @@
 #include "testing/core_maps.h"
 #include "testing/fake_console.h"
 #include "testing/plain_search.h"
+#include "testing/random_ranges.h"
 
 namespace bubblefinder {
 namespace {
@@ -188,18 +189,6 @@ std::vector<Settings> settingsTable() {
   return table;
 }
 
-// A runner that cuts the bubbles into ranges of random lengths and tests the
-// last range first, as threads may: no test may depend on the one before.
-RangeRunner backwardsInRanges(std::mt19937& rng) {
-  return [&rng](size_t count, const std::function<void(size_t, size_t)>& work) {
-    std::vector<size_t> cuts = {0, count};
-    std::uniform_int_distribution<size_t> at(0, count);
-    for (int k = 0; k < 5; ++k) cuts.push_back(at(rng));
-    std::sort(cuts.begin(), cuts.end());
-    for (size_t k = cuts.size() - 1; k > 0; --k) work(cuts[k - 1], cuts[k]);
-  };
-}
-
 TEST(SearchEquivalenceTest, RandomMapsGiveTheSameBubblesAndTexts) {
   std::mt19937 rng(20261222);
   for (const Settings& entry : settingsTable()) {
@@ -227,7 +216,7 @@ TEST(SearchEquivalenceTest, RandomMapsGiveTheSameBubblesAndTexts) {
       // later rounds do not depend on how often the filter runs its ranges.
       std::mt19937 cutRng(static_cast<std::mt19937::result_type>(rng()));
       BubbleList byRanges(entry.settings.maxBubbles);
-      found.filterInto(byRanges, backwardsInRanges(cutRng));
+      found.filterInto(byRanges, testing::backwardsInRandomRanges(cutRng, 5));
       EXPECT_EQ(byRanges.resultText(), plainText);
       foundInAllRounds += found.size();
       keptInAllRounds += filtered.size();
