@@ -5,7 +5,6 @@
 #include "base/little_endian.h"
 #include "base/messages.h"
 #include "bubblefinder/bubblefinder.h"
-#include "sectors/warp_batch.h"
 
 namespace bubblefinder {
 
@@ -28,25 +27,9 @@ Status importHostSectors(SectorMap& map, const void* hostSectors, uint16_t total
     for (uint32_t s = 1; s <= totalSectors; ++s) map.sector(static_cast<uint16_t>(s)).explored = 1;
     return Status();
   }
-  // The warps of the records before a sector with too many stay in the map,
-  // as they would one warp at a time.
-  WarpBatch batch(map);
-  for (uint32_t i = 0; i < totalSectors; ++i) {
-    const auto s = static_cast<uint16_t>(i + 1);
-    map.sector(s).explored = 1;
-    const HostRecordTargets read =
-        hostRecordTargets(records + size_t{i} * BUBBLEFINDER_HOST_RECORD_SIZE);
-    for (size_t j = 0; j < read.count; ++j) {
-      const uint16_t target = read.targets[j];
-      if (target == 0 || target > totalSectors) continue;
-      if (!batch.addWarp(s, target)) {
-        batch.commit();
-        return Status::failure(FileError(kTooManyWarps));
-      }
-    }
-  }
-  batch.commit();
-  return Status();
+  return importSectorTargets(map, totalSectors, [records](uint16_t s) {
+    return hostRecordTargets(records + size_t{s - 1u} * BUBBLEFINDER_HOST_RECORD_SIZE);
+  });
 }
 
 }  // namespace bubblefinder

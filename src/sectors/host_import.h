@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/messages.h"
 #include "base/status.h"
 #include "sectors/sector_map.h"
+#include "sectors/warp_batch.h"
 
 namespace bubblefinder {
 
@@ -17,6 +19,9 @@ namespace bubblefinder {
 struct HostRecordTargets {
   std::array<uint16_t, kMaxOutWarps> targets{};
   size_t count = 0;
+
+  const uint16_t* begin() const { return targets.data(); }
+  const uint16_t* end() const { return targets.data() + count; }
 };
 HostRecordTargets hostRecordTargets(const unsigned char* record);
 
@@ -25,6 +30,30 @@ HostRecordTargets hostRecordTargets(const unsigned char* record);
 // A null array counts as records without warps.
 // REQUIRES: map.count() == totalSectors
 Status importHostSectors(SectorMap& map, const void* hostSectors, uint16_t totalSectors);
+
+// The import of importHostSectors() from warp targets held elsewhere: marks
+// sectors 1..totalSectors explored and adds, sector by sector, the warps to
+// the targets that targetsOf(s) gives for sector s, in order, skipping 0 and
+// sectors above totalSectors. The warps before a sector with too many stay
+// in the map. REQUIRES: map.count() == totalSectors; targetsOf(s) gives a
+// range of uint16_t.
+template <typename TargetsOf>
+Status importSectorTargets(SectorMap& map, uint16_t totalSectors, TargetsOf targetsOf) {
+  WarpBatch batch(map);
+  for (uint32_t s = 1; s <= totalSectors; ++s) {
+    const auto source = static_cast<uint16_t>(s);
+    map.sector(source).explored = 1;
+    for (const uint16_t target : targetsOf(source)) {
+      if (target == 0 || target > totalSectors) continue;
+      if (!batch.addWarp(source, target)) {
+        batch.commit();
+        return Status::failure(FileError(kTooManyWarps));
+      }
+    }
+  }
+  batch.commit();
+  return Status();
+}
 
 }  // namespace bubblefinder
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <span>
 #include <string_view>
 
 #include "base/little_endian.h"
-#include "base/messages.h"
 #include "bubblefinder/bubblefinder.h"
-#include "sectors/warp_batch.h"
+#include "sectors/host_import.h"
 
 namespace bubblefinder::tools {
 namespace {
@@ -193,25 +193,11 @@ std::vector<unsigned char> EdgeList::hostRecords(uint32_t sectors) const {
 }
 
 Status EdgeList::addTo(SectorMap& map, uint16_t totalSectors) const {
-  if (bySource_.empty()) {
-    for (uint32_t s = 1; s <= totalSectors; ++s) map.sector(static_cast<uint16_t>(s)).explored = 1;
-    return Status();
-  }
-  WarpBatch batch(map);
-  for (uint32_t s = 1; s <= totalSectors; ++s) {
-    const auto source = static_cast<uint16_t>(s);
-    map.sector(source).explored = 1;
+  if (bySource_.empty()) return importHostSectors(map, nullptr, totalSectors);
+  return importSectorTargets(map, totalSectors, [this](uint16_t s) {
     const Targets& targets = bySource_[s];
-    for (size_t j = 0; j < targets.count; ++j) {
-      if (targets.sectors[j] > totalSectors) continue;
-      if (!batch.addWarp(source, targets.sectors[j])) {
-        batch.commit();
-        return Status::failure(FileError(kTooManyWarps));
-      }
-    }
-  }
-  batch.commit();
-  return Status();
+    return std::span<const uint16_t>(targets.sectors.data(), targets.count);
+  });
 }
 
 std::vector<EdgeListProblem> readEdgeList(std::istream& in, bool twoWay, EdgeList& edges) {
