@@ -78,7 +78,6 @@ BubbleSearch::BubbleSearch(SearchGraph graph, const SearchSettings& settings,
   aids_ = shared != nullptr ? shared : ownAids_.get();
   if (maxEntrances_ <= 1) {
     // The first search builds them; the others start without them.
-    blocksWanted_ = true;
     aids_->blocks.buildUnlessTaken(
         [this] { return std::optional<TwoWayBlocks>(std::in_place, graph_); });
     blocks_ = aids_->blocks.get();
@@ -145,7 +144,7 @@ bool BubbleSearch::searchSeed(uint16_t seedNumber, BubbleList& found) {
   if (warps < (singleNeighbourMode ? 1u : 2u)) return true;
   const uint32_t allBits = (1u << warps) - 1;
   buildCoreWhenDue();
-  if (blocksWanted_ && blocks_ == nullptr) blocks_ = aids_->blocks.get();
+  if (maxEntrances_ <= 1 && blocks_ == nullptr) blocks_ = aids_->blocks.get();
   if (blocks_) {
     classes_ = blockClasses(seedNumber);
     if (!anyCandidateMayComplete(allBits, singleNeighbourMode)) return true;

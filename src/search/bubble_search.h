@@ -320,7 +320,6 @@ class BubbleSearch {
   // Built only for a search without snapshots, which is all it serves; null
   // until there, while another search builds them.
   const TwoWayBlocks* blocks_ = nullptr;
-  bool blocksWanted_ = false;
   // Built only for a search with snapshots and a size limit of at least
   // kFarSidesFrom: below it, growths are too short for walks to pay.
   static constexpr size_t kFarSidesFrom = 1000;
