@@ -14,6 +14,7 @@
 #include "map_generator.h"
 #include "search/bubble_search.h"
 #include "testing/fake_console.h"
+#include "testing/random_ranges.h"
 #include "testing/search_fixtures.h"
 
 namespace bubblefinder {
@@ -136,14 +137,7 @@ TEST(ParallelSearchTest, TheJoinCopiesThroughTheRunnerGiven) {
   const SectorMap map = generatedMap(settings.totalSectors, 7, MapKind::universe);
   const auto all = static_cast<uint32_t>(searchedOnOneThread(map, settings).bubbles.size());
   std::mt19937 rng(20261225);
-  const RangeRunner backwardsInPieces = [&rng](size_t count,
-                                               const std::function<void(size_t, size_t)>& work) {
-    std::vector<size_t> cuts = {0, count};
-    for (int k = 0; k < 6; ++k)
-      cuts.push_back(std::uniform_int_distribution<size_t>(0, count)(rng));
-    std::sort(cuts.begin(), cuts.end());
-    for (size_t k = cuts.size() - 1; k > 0; --k) work(cuts[k - 1], cuts[k]);
-  };
+  const RangeRunner backwardsInPieces = testing::backwardsInRandomRanges(rng, 6);
   for (const uint32_t maxBubbles : {all + 1, all / 2}) {
     SCOPED_TRACE(std::to_string(maxBubbles) + " bubbles");
     settings.maxBubbles = maxBubbles;
