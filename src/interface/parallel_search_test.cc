@@ -25,17 +25,23 @@ using namespace tools;
 using testing::textsOf;
 
 // What the library's own search leaves: the bubbles and the console text.
+// For the search on one thread, also the growths that far sides and the
+// core skipped or left.
 struct Outcome {
   std::vector<std::string> bubbles;
   std::string console;
+  uint64_t growthsLeft = 0;
 };
 
 Outcome searchedOnOneThread(const SectorMap& map, const SearchSettings& settings) {
   testing::FakeConsole console;
   const BubbleLimits limits = bubbleLimits(settings);
   BubbleList found(settings.maxBubbles);
-  BubbleSearch(map, settings, limits, console).searchBubbles(found);
-  return {textsOf(found), console.output};
+  BubbleSearch search(map, settings, limits, console);
+  search.searchBubbles(found);
+  return {textsOf(found), console.output,
+          search.candidatesLeftAtFarSides() + search.candidatesSkippedAtCore() +
+              search.candidatesLeftAtCore()};
 }
 
 Outcome searchedInParallel(const SectorMap& map, const SearchSettings& settings, Console& console,
@@ -77,6 +83,18 @@ TEST(ParallelSearchTest, FindsWhatTheSearchOnOneThreadFinds) {
          s.maxEntrances = 2;
          s.maxSectors = 500;
        }},
+      // Far sides whose walks the threads make and keep for each other.
+      {"roads -e3 -x1200", MapKind::roads,
+       [](SearchSettings& s) {
+         s.maxEntrances = 3;
+         s.maxSectors = 1200;
+       }},
+      // The same, with a core that one of the threads builds for all.
+      {"town -e2 -x1200", MapKind::town,
+       [](SearchSettings& s) {
+         s.maxEntrances = 2;
+         s.maxSectors = 1200;
+       }},
   };
   for (const Case& c : cases) {
     SearchSettings settings;
@@ -86,6 +104,9 @@ TEST(ParallelSearchTest, FindsWhatTheSearchOnOneThreadFinds) {
     const SectorMap map = generatedMap(settings.totalSectors, 5, c.kind);
     const Outcome expected = searchedOnOneThread(map, settings);
     ASSERT_FALSE(expected.bubbles.empty()) << c.name;
+    if (settings.maxSectors >= 1000) {
+      ASSERT_GT(expected.growthsLeft, 0u) << c.name;
+    }
     for (unsigned threads : {2u, 3u, 7u}) {
       for (uint32_t seedsPerChunk : {1u, 13u, 64u, 5000u}) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads, " +

@@ -83,8 +83,13 @@ BubbleSearch::BubbleSearch(SearchGraph graph, const SearchSettings& settings,
     blocks_ = aids_->blocks.get();
   }
   if (maxEntrances_ > 1 && sizeLimit_ >= kFarSidesFrom) {
-    farSides_.emplace(graph_, sizeLimit_, maxEntrances_);
-    if (!farSides_->anyFarSide()) farSides_.reset();
+    farSidesWanted_ = true;
+    aids_->farSides.buildUnlessTaken([this] {
+      std::optional<FarSideWalks> walks(std::in_place, graph_, sizeLimit_, maxEntrances_);
+      if (!walks->anyFarSide()) walks.reset();
+      return walks;
+    });
+    takeUpFarSides();
   }
   coreWanted_ = (maxEntrances_ == 2 || maxEntrances_ == 3) && sizeLimit_ >= kFarSidesFrom &&
                 graph_.sectorCount() > sizeLimit_ && anyWarpNotTwoWay();
@@ -113,6 +118,12 @@ void BubbleSearch::buildCoreWhenDue() {
   if (!aids_->core.settled()) return;
   coreWanted_ = false;
   core_ = aids_->core.get();
+}
+
+void BubbleSearch::takeUpFarSides() {
+  if (!aids_->farSides.settled()) return;
+  farSidesWanted_ = false;
+  if (const FarSideWalks* walks = aids_->farSides.get()) farSides_.emplace(graph_, *walks);
 }
 
 void BubbleSearch::searchBubbles(BubbleList& found) {
@@ -144,6 +155,7 @@ bool BubbleSearch::searchSeed(uint16_t seedNumber, BubbleList& found) {
   if (warps < (singleNeighbourMode ? 1u : 2u)) return true;
   const uint32_t allBits = (1u << warps) - 1;
   buildCoreWhenDue();
+  if (farSidesWanted_) takeUpFarSides();
   if (maxEntrances_ <= 1 && blocks_ == nullptr) blocks_ = aids_->blocks.get();
   if (blocks_) {
     classes_ = blockClasses(seedNumber);

@@ -58,8 +58,9 @@ class BubbleSearch {
                Console& console);
   // A search over a copy of a graph built with the same settings: searches
   // on several threads share all of it but its records (SearchGraph), and,
-  // through `shared`, the blocks and the core, which the first search that
-  // wants one builds for all (without, the search has its own).
+  // through `shared`, the blocks, the far sides' walks and the core, which
+  // the first search that wants one builds for all (without, the search has
+  // its own).
   // REQUIRES: `shared` outlives the search.
   BubbleSearch(SearchGraph graph, const SearchSettings& settings, const BubbleLimits& limits,
                Console& console, SharedAids* shared = nullptr);
@@ -228,6 +229,8 @@ class BubbleSearch {
   bool anyWarpNotTwoWay() const;
   // Builds the core once long growths have spent enough for it to pay.
   void buildCoreWhenDue();
+  // Takes up the far sides' walks once they are settled.
+  void takeUpFarSides();
   // Counts a growth abandoned with a work list of this length, if that is
   // at least half the size limit: the growths that the core may cut short
   // run to the size limit. (Counting at the growth's other ends, which are
@@ -324,6 +327,8 @@ class BubbleSearch {
   // kFarSidesFrom: below it, growths are too short for walks to pay.
   static constexpr size_t kFarSidesFrom = 1000;
   std::optional<FarSideGrowths> farSides_;
+  // Until the aids' walks are settled.
+  bool farSidesWanted_ = false;
   BlockClasses classes_;
   // Built only with two or three entrances, a size limit of at least
   // kFarSidesFrom on a map larger than it with some warp that is not

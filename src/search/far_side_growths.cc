@@ -1,61 +1,21 @@
 #include "search/far_side_growths.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <iterator>
 
 namespace bubblefinder {
 
-FarSideGrowths::FarSideGrowths(const SearchGraph& graph, size_t sizeLimit, uint8_t maxEntrances,
-                               size_t mostSmallSteps)
+FarSideGrowths::FarSideGrowths(const SearchGraph& graph, const FarSideWalks& walks)
     : graph_(graph),
-      blocks_(graph),
-      sizeLimit_(sizeLimit),
-      maxEntrances_(maxEntrances),
-      mostSmallSteps_(mostSmallSteps),
-      mayCut_(size_t{graph.sectorCount()} + 1, false),
-      list_(sizeLimit + SearchGraph::kSlots + 1),
-      seenBy_(size_t{graph.sectorCount()} + 1, 0) {
-  const size_t leastFarSide = sizeLimit / 2;
-  for (uint32_t p = 1; p <= graph.sectorCount(); ++p) {
-    const Place place{static_cast<uint16_t>(p)};
-    const SearchGraph::Record& record = graph.record(place);
-    if (!TwoWayBlocks::hasOnlyTwoWayWarps(record) || record.twoWayOutCount() < 3) continue;
-    // Each block's side, and how many sectors there have other warps. A far
-    // side, all the blocks' but the near one's, qualifies when it has none
-    // and holds at least half the size limit: a smaller one can only end
-    // growths that took in more than the other half before they came to it,
-    // and its walk spares them little.
-    std::array<uint32_t, SearchGraph::kSlots> blocks{};
-    std::array<uint32_t, SearchGraph::kSlots> sides{};
-    std::array<uint32_t, SearchGraph::kSlots> mixed{};
-    size_t blockCount = 0;
-    uint32_t allSides = 0;
-    uint32_t allMixed = 0;
-    for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
-      const uint32_t block = blocks_.blockOf(place, k);
-      const auto known = blocks.begin() + static_cast<std::ptrdiff_t>(blockCount);
-      if (block == TwoWayBlocks::kNoBlock || std::find(blocks.begin(), known, block) != known) {
-        continue;
-      }
-      blocks[blockCount] = block;
-      sides[blockCount] = blocks_.sideSize(place, k);
-      mixed[blockCount] = blocks_.mixedOnSide(place, k);
-      allSides += sides[blockCount];
-      allMixed += mixed[blockCount];
-      ++blockCount;
-    }
-    for (size_t b = 0; b < blockCount && blockCount >= 2; ++b) {
-      if (allMixed == mixed[b] && allSides - sides[b] >= leastFarSide) mayCut_[p] = true;
-    }
-    anyMayCut_ = anyMayCut_ || mayCut_[p];
-  }
-}
+      walks_(walks),
+      blocks_(walks.blocks()),
+      list_(walks.sizeLimit() + SearchGraph::kSlots + 1),
+      seenBy_(size_t{graph.sectorCount()} + 1, 0) {}
 
 size_t FarSideGrowths::lastUsefulPosition(Place last, size_t count,
                                           const SearchGraph::Record* records, uint16_t member) {
-  if (!mayCut_[last.index]) return kNoLimit;
+  if (!walks_.mayCut(last)) return kNoLimit;
   const SearchGraph::Record& record = graph_.record(last);
   const auto slots = static_cast<size_t>(record.twoWayOutCount());
   // The sector that took `last` in is in the candidate and joined to it by a
@@ -69,17 +29,18 @@ size_t FarSideGrowths::lastUsefulPosition(Place last, size_t count,
   if (near == TwoWayBlocks::kNoBlock) return kNoLimit;
   // Every sector of that side next to `last` must be in already, or the
   // expansion of `last` would lead back into it.
+  size_t nearSlot = slots;
   for (size_t k = 0; k < slots; ++k) {
-    if (blocks_.blockOf(last, k) == near && records[record.takenIn[k].index].stamp != member) {
-      return kNoLimit;
-    }
+    if (blocks_.blockOf(last, k) != near) continue;
+    if (records[record.takenIn[k].index].stamp != member) return kNoLimit;
+    nearSlot = std::min(nearSlot, k);
   }
-  return lastUsefulPosition(walkBeyond(last, near), count - 1);
+  return lastUsefulPosition(walkBeyond(last, nearSlot), count - 1);
 }
 
 size_t FarSideGrowths::lastUsefulPositionOfSeed(Place seed, const SearchGraph::Record* records,
                                                 uint16_t member) {
-  if (!mayCut_[seed.index]) return kNoLimit;
+  if (!walks_.mayCut(seed)) return kNoLimit;
   const SearchGraph::Record& record = graph_.record(seed);
   // The walk's first expansion stands for the seeding, which makes no data
   // tests.
@@ -88,30 +49,37 @@ size_t FarSideGrowths::lastUsefulPositionOfSeed(Place seed, const SearchGraph::R
   // other neighbours inside. A seed that is its own neighbour would stand in
   // its work list twice, the walk's list once.
   uint32_t near = TwoWayBlocks::kNoBlock;
+  size_t nearSlot = 0;
   for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
     if (record.takenIn[k] == seed) return kNoLimit;
     if (records[record.takenIn[k].index].stamp == member) continue;
-    if (near == TwoWayBlocks::kNoBlock) near = blocks_.blockOf(seed, k);
+    if (near == TwoWayBlocks::kNoBlock) {
+      near = blocks_.blockOf(seed, k);
+      nearSlot = k;
+    }
     if (blocks_.blockOf(seed, k) != near) return kNoLimit;
   }
   if (near == TwoWayBlocks::kNoBlock) return kNoLimit;
+  // The first slot of the near block is an outside one, as are all its
+  // others.
   for (size_t k = 0; k < record.twoWayOutCount(); ++k) {
     if (blocks_.blockOf(seed, k) == near && records[record.takenIn[k].index].stamp == member) {
       return kNoLimit;
     }
   }
-  return lastUsefulPosition(walkBeyond(seed, near), 0);
+  return lastUsefulPosition(walkBeyond(seed, nearSlot), 0);
 }
 
 size_t FarSideGrowths::lastUsefulPosition(const Walk& walk, size_t before) const {
   if (!walk.usable) return kNoLimit;
   // After expansion t of the walk the work list holds before +
   // takenIn[t - 1] sectors, which the size limit bounds.
-  if (walk.exhausted && before + walk.finalCount <= sizeLimit_) return kNoLimit;
-  const auto fits = static_cast<uint32_t>(std::min<size_t>(sizeLimit_ - before, UINT32_MAX));
-  const auto after =
-      std::upper_bound(walk.smallSteps.begin(), walk.smallSteps.end(), fits,
-                       [](uint32_t most, const SmallStep& small) { return most < small.takenIn; });
+  const size_t sizeLimit = walks_.sizeLimit();
+  if (walk.exhausted && before + walk.finalCount <= sizeLimit) return kNoLimit;
+  const auto fits = static_cast<uint32_t>(std::min<size_t>(sizeLimit - before, UINT32_MAX));
+  const auto after = std::upper_bound(
+      walk.smallSteps.begin(), walk.smallSteps.end(), fits,
+      [](uint32_t most, const FarSideWalks::SmallStep& small) { return most < small.takenIn; });
   const size_t lastSmall = after == walk.smallSteps.begin() ? 0 : std::prev(after)->step;
   // Expansion t is that of position before + t - 1; with none, the last
   // position is the one before the walk (or the seed's, for the walk of the
@@ -119,16 +87,11 @@ size_t FarSideGrowths::lastUsefulPosition(const Walk& walk, size_t before) const
   return before + lastSmall == 0 ? 0 : before + lastSmall - 1;
 }
 
-const FarSideGrowths::Walk& FarSideGrowths::walkBeyond(Place sector, uint32_t nearBlock) {
-  const uint64_t key = (uint64_t{nearBlock} << 16) | sector.index;
-  auto [at, isNew] = walks_.try_emplace(key);
-  // Made apart and moved in, so that a walk cut short by want of memory
-  // stays one that tells nothing.
-  if (isNew) {
-    at->second = walkFrom(sector, nearBlock);
-    smallStepsKept_ += at->second.smallSteps.size();
-  }
-  return at->second;
+const FarSideGrowths::Walk& FarSideGrowths::walkBeyond(Place sector, size_t nearSlot) {
+  if (const Walk* kept = walks_.walk(sector, nearSlot)) return *kept;
+  // Made apart and kept whole, so that a walk cut short by want of memory
+  // is kept by none.
+  return walks_.keep(sector, nearSlot, walkFrom(sector, blocks_.blockOf(sector, nearSlot)));
 }
 
 FarSideGrowths::Walk FarSideGrowths::walkFrom(Place sector, uint32_t nearBlock) {
@@ -145,9 +108,9 @@ FarSideGrowths::Walk FarSideGrowths::walkFrom(Place sector, uint32_t nearBlock) 
   const uint32_t stamp = ++walksMade_;
   // In locals, which the stores into the arrays cannot change.
   uint32_t* const seenBy = seenBy_.data();
-  const size_t sizeLimit = sizeLimit_;
-  const size_t entrances = maxEntrances_;
-  const size_t room = mostSmallSteps_ - smallStepsKept_;
+  const size_t sizeLimit = walks_.sizeLimit();
+  const size_t entrances = walks_.maxEntrances();
+  const size_t room = walks_.smallStepRoom();
   // The list is written a record's slots ahead of the sectors in it, before
   // it is known which of them are new: it has room for them past the size
   // limit, at which the walk ends.

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "search/far_side_walks.h"
 #include "search/search_graph.h"
 #include "search/two_way_blocks.h"
 
@@ -31,28 +31,21 @@ namespace bubblefinder {
 // Only a j with three or more two-way warps is looked at: a growth along a
 // chain comes to the chain's end all the same, where all the candidates that
 // walked the chain share one walk. And only far sides of half the size limit
-// or more: a walk of a smaller one spares little.
+// or more: a walk of a smaller one spares little (see FarSideWalks, which
+// keeps the walks of all the searches of a map).
 //
-// Owns the blocks of the graph and the walks made so far; reads the graph,
-// which must outlive it. One search's: not for several threads at once.
+// Reads the graph and the walks, which must outlive it; owns the scratch of
+// the walks it makes. One search's: not for several threads at once.
 class FarSideGrowths {
  public:
   static constexpr size_t kNoLimit = SIZE_MAX;
-  // The small steps (see Walk) kept of all walks together, 8 MiB: on a map
-  // where many far sides keep few sectors unexpanded for long, walks could
-  // otherwise keep up to the size limit each. A walk that would pass it
-  // tells nothing.
-  static constexpr size_t kMostSmallSteps = size_t{1} << 20;
 
-  FarSideGrowths(const SearchGraph& graph, size_t sizeLimit, uint8_t maxEntrances,
-                 size_t mostSmallSteps = kMostSmallSteps);
+  // REQUIRES: `graph` is (a copy of) the one `walks` was built from.
+  FarSideGrowths(const SearchGraph& graph, const FarSideWalks& walks);
 
-  // Whether a growth may come to a sector with a far side as described:
-  // without one on the map, no growth needs to ask.
-  bool anyFarSide() const { return anyMayCut_; }
   // Whether a work list whose last sector is at `place` may be answered by
   // the functions below.
-  bool mayCut(Place place) const { return mayCut_[place.index]; }
+  bool mayCut(Place place) const { return walks_.mayCut(place); }
 
   // For a work list of `count` sectors whose only unexpanded one is the last,
   // at `last`, which is not the seed: the last position whose expansion may
@@ -68,43 +61,19 @@ class FarSideGrowths {
   size_t lastUsefulPositionOfSeed(Place seed, const SearchGraph::Record* records, uint16_t member);
 
  private:
-  // An expansion of a walk after which few enough sectors are left
-  // unexpanded for a snapshot: its number t, counted from 1 (the sector's
-  // own expansion), and how many sectors the walk's list then holds, the
-  // sector included.
-  struct SmallStep {
-    uint32_t step;
-    uint32_t takenIn;
-  };
-  // The walk of the far side of a sector, up to where every growth must
-  // have failed: its small steps in order, and whether it took in the whole
-  // far side, holding finalCount sectors at the end.
-  struct Walk {
-    bool usable = false;
-    bool exhausted = false;
-    uint32_t finalCount = 0;
-    std::vector<SmallStep> smallSteps;
-  };
+  using Walk = FarSideWalks::Walk;
 
-  const Walk& walkBeyond(Place sector, uint32_t nearBlock);
+  // The walk beyond the block of the two-way warp in `nearSlot`, the first
+  // slot of its block, made now unless it is kept.
+  const Walk& walkBeyond(Place sector, size_t nearSlot);
   // The answer for a growth that has `before` sectors in its work list
   // before the walk's list.
   size_t lastUsefulPosition(const Walk& walk, size_t before) const;
   Walk walkFrom(Place sector, uint32_t nearBlock);
 
   const SearchGraph& graph_;
-  const TwoWayBlocks blocks_;
-  const size_t sizeLimit_;
-  const uint8_t maxEntrances_;
-  // kMostSmallSteps, and how many the walks keep.
-  const size_t mostSmallSteps_;
-  size_t smallStepsKept_ = 0;
-  // By place: three or more two-way warps, no others, in two or more
-  // blocks, and a far side that qualifies.
-  std::vector<bool> mayCut_;
-  bool anyMayCut_ = false;
-  // By the sector's place and the block of its near side.
-  std::unordered_map<uint64_t, Walk> walks_;
+  const FarSideWalks& walks_;
+  const TwoWayBlocks& blocks_;
   // Scratch of walkFrom(): the walk's list (with room for a record's slots past
   // the size limit), and by place the walk that last took the sector in.
   std::vector<Place> list_;

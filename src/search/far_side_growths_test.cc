@@ -33,10 +33,11 @@ HostMap ringBeyond(uint32_t ring, bool oneWayInRing) {
 // sectors 1 and 2 in the candidate; or, for `count` 0, for sector 2 as the
 // seed of a candidate that has sector 1 outside and the ring's ends inside.
 size_t lastUsefulPosition(const HostMap& host, size_t sizeLimit, size_t count,
-                          size_t mostSmallSteps = FarSideGrowths::kMostSmallSteps) {
+                          size_t mostSmallSteps = FarSideWalks::kMostSmallSteps) {
   const SectorMap map = loadedMap(host);
   const SearchGraph graph(map, settingsFor(host));
-  FarSideGrowths farSides(graph, sizeLimit, 3, mostSmallSteps);
+  const FarSideWalks walks(graph, sizeLimit, 3, mostSmallSteps);
+  FarSideGrowths farSides(graph, walks);
   std::vector<SearchGraph::Record> records(graph.sectorCount() + 1);
   records[graph.placeOf(2).index].stamp = kMember;
   if (count == 0) {
@@ -75,6 +76,36 @@ TEST(FarSideGrowthsTest, KeepsNoMoreSmallStepsThanItHasRoomFor) {
   EXPECT_EQ(lastUsefulPosition(host, 40, 21, 20), FarSideGrowths::kNoLimit);
 }
 
+// The walks are kept for every search of the map: a second search finds
+// the walk the first one made, and the room for small steps is theirs
+// together.
+TEST(FarSideGrowthsTest, SearchesShareTheWalksTheyMake) {
+  const HostMap host = ringBeyond(20, false);
+  const SectorMap map = loadedMap(host);
+  const SearchGraph graph(map, settingsFor(host));
+  const FarSideWalks walks(graph, 40, 3, 30);
+  const Place two = graph.placeOf(2);
+  std::vector<SearchGraph::Record> records(graph.sectorCount() + 1);
+  records[two.index].stamp = kMember;
+  records[graph.placeOf(1).index].stamp = kMember;
+  // Sector 2's slot of the warp to sector 1.
+  size_t nearSlot = 0;
+  while (graph.record(two).takenIn[nearSlot] != graph.placeOf(1)) ++nearSlot;
+
+  FarSideGrowths first(graph, walks);
+  EXPECT_EQ(walks.walk(two, nearSlot), nullptr);
+  EXPECT_EQ(first.lastUsefulPosition(two, 21, records.data(), kMember), 37u);
+  const FarSideWalks::Walk* kept = walks.walk(two, nearSlot);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->smallSteps.size(), 21u);
+  EXPECT_EQ(walks.smallStepRoom(), 9u);
+
+  FarSideGrowths second(graph, walks);
+  EXPECT_EQ(second.lastUsefulPosition(two, 30, records.data(), kMember), 37u);
+  EXPECT_EQ(walks.walk(two, nearSlot), kept);
+  EXPECT_EQ(walks.smallStepRoom(), 9u);
+}
+
 // Seeded at sector 2, the seeding stands for the walk's first expansion:
 // the ring fits a limit of 21, and with 20 the last position that fits is
 // that of the walk's 18th expansion, 17.
@@ -101,7 +132,8 @@ TEST(FarSideGrowthsTest, TellsNothingOfAFarSideWithOtherWarps) {
   for (uint32_t s = 23; s < 52; ++s) both.link(s, s + 1);
   const SectorMap map = loadedMap(both);
   const SearchGraph graph(map, settingsFor(both));
-  FarSideGrowths farSides(graph, 30, 3);
+  const FarSideWalks walks(graph, 30, 3);
+  FarSideGrowths farSides(graph, walks);
   std::vector<SearchGraph::Record> records(graph.sectorCount() + 1);
   records[graph.placeOf(2).index].stamp = kMember;
   records[graph.placeOf(23).index].stamp = kMember;

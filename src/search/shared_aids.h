@@ -8,6 +8,7 @@
 #include <atomic>
 #include <optional>
 
+#include "search/far_side_walks.h"
 #include "search/two_way_blocks.h"
 #include "search/two_way_core.h"
 
@@ -48,6 +49,7 @@ class SharedAid {
 // beside it (see BubbleSearch).
 struct SharedAids {
   SharedAid<TwoWayBlocks> blocks;
+  SharedAid<FarSideWalks> farSides;
   SharedAid<TwoWayCore> core;
 };
 
