@@ -114,11 +114,13 @@ class CallWatch final : public Console {
   std::exception_ptr thrown_;
 };
 
-FoundBubble bubbleOf(const BubbleView& view) {
+FoundBubble bubbleOf(const BubbleView& view, bool withInterior) {
   FoundBubble bubble;
   bubble.sectors.assign(view.sectors().begin(), view.sectors().end());
   bubble.entrances.assign(view.entrances().begin(), view.entrances().end());
   if (!bubble.sectors.empty()) bubble.seed = bubble.sectors.front();
+  bubble.oneWayEntry = view.outsideEntry() != 0;
+  if (!withInterior) return bubble;
   bubble.interior.reserve(bubble.sectors.size() -
                           std::min(bubble.sectors.size(), bubble.entrances.size()));
   // A bit for each entrance's number modulo 1024 rules out most sectors
@@ -132,7 +134,6 @@ FoundBubble bubbleOf(const BubbleView& view) {
     }
     if (!entrance) bubble.interior.push_back(s);
   }
-  bubble.oneWayEntry = view.outsideEntry() != 0;
   return bubble;
 }
 
@@ -189,11 +190,11 @@ class CallThreads {
 // The run read back as a Result; a long list's bubbles are made by ranges on
 // the call's threads, when it has some.
 Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16_t sectorCount,
-                CallThreads* threads, bool makeText) {
+                CallThreads* threads, ResultParts parts) {
   Result result;
   result.searched = run.searched;
   result.sectorCount = sectorCount;
-  if (makeText) result.text = run.searched ? run.bubbles.resultText() : " ";
+  if (parts.text) result.text = run.searched ? run.bubbles.resultText() : " ";
   if (run.searched) {
     result.stoppedBy = watch.full()      ? StopReason::kFullList
                        : watch.stopped() ? StopReason::kCancel
@@ -203,7 +204,9 @@ Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16
   result.complete = result.stoppedBy == StopReason::kNone;
   result.bubbles.resize(run.bubbles.size());
   const auto make = [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) result.bubbles[i] = bubbleOf(run.bubbles[i]);
+    for (size_t i = begin; i < end; ++i) {
+      result.bubbles[i] = bubbleOf(run.bubbles[i], parts.interiors);
+    }
   };
   if (threads != nullptr) {
     threads->run(run.bubbles.size(), make);
@@ -246,7 +249,7 @@ ErrorCode codeOfMessage(const std::string& message) {
 
 Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string>& switches,
                              BubbleFinder::Sources sources, unsigned threads,
-                             const Control& control, bool makeText) {
+                             const Control& control, ResultParts parts) {
   const unsigned searchThreads =
       threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
   CallWatch watch(finder.console(), control, finder.settings());
@@ -281,7 +284,7 @@ Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string
       outcome.emplace(errorOf(*run.failure));
     } else {
       outcome.emplace(resultOf(run, watch, finder.settings().totalSectors,
-                               callThreads ? &*callThreads : nullptr, makeText));
+                               callThreads ? &*callThreads : nullptr, parts));
     }
   } catch (const std::bad_alloc&) {
     outcome.emplace(errorOf(OutOfMemory()));

@@ -32,9 +32,9 @@ TEST(ProgramRunTest, EveryMessageGivesItsCode) {
   EXPECT_EQ(codeOfMessage(OutOfMemory()), ErrorCode::kOutOfMemory);
 }
 
-// A run that makes no text finds the same bubbles as one that does, on one
-// thread and on several.
-TEST(ProgramRunTest, ARunWithoutItsTextFindsTheSameBubbles) {
+// A run that makes no text and no interiors finds the same bubbles as one
+// that does, on one thread and on several.
+TEST(ProgramRunTest, ARunWithoutItsTextOrInteriorsFindsTheSameBubbles) {
   const std::vector<std::string> switches = {"-e3", "-c" SAMPLE_MAP};
   for (const unsigned threads : {1u, 3u}) {
     SCOPED_TRACE(threads);
@@ -48,16 +48,23 @@ TEST(ProgramRunTest, ARunWithoutItsTextFindsTheSameBubbles) {
       return noRecords;
     };
     const Expected<Result> withText = runSwitches(finder, switches, sources(), threads, Control{});
-    const Expected<Result> without =
-        runSwitches(finder, switches, sources(), threads, Control{}, false);
+    const Expected<Result> without = runSwitches(finder, switches, sources(), threads, Control{},
+                                                 {.text = false, .interiors = false});
     ASSERT_TRUE(withText.ok() && without.ok());
     EXPECT_GT(withText.value().text.size(), 1u);
     EXPECT_TRUE(without.value().text.empty());
     ASSERT_EQ(without.value().bubbles.size(), withText.value().bubbles.size());
     ASSERT_FALSE(without.value().bubbles.empty());
     for (size_t i = 0; i < without.value().bubbles.size(); ++i) {
-      EXPECT_EQ(without.value().bubbles[i].sectors, withText.value().bubbles[i].sectors);
-      EXPECT_EQ(without.value().bubbles[i].entrances, withText.value().bubbles[i].entrances);
+      const FoundBubble& full = withText.value().bubbles[i];
+      const FoundBubble& bare = without.value().bubbles[i];
+      EXPECT_EQ(bare.seed, full.seed);
+      EXPECT_EQ(bare.sectors, full.sectors);
+      EXPECT_EQ(bare.entrances, full.entrances);
+      EXPECT_EQ(bare.oneWayEntry, full.oneWayEntry);
+      EXPECT_TRUE(bare.interior.empty());
+      // The interior is what is not an entrance, as the tool counts it.
+      EXPECT_EQ(full.interior.size(), full.sectors.size() - full.entrances.size());
     }
   }
 }

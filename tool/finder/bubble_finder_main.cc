@@ -337,9 +337,11 @@ int run(int argc, char** argv) {
     return edges.addTo(map, totalSectors);
   };
   const unsigned threads = options.threads != 0 ? options.threads : usableCpus();
-  // Only the raw format shows the library's own text.
+  // Only the raw format shows the library's own text; the others count
+  // the interiors from the sectors and the entrances.
+  const bool raw = options.format == OutputFormat::kRaw;
   Expected<Result> found = runSwitches(finder, switches, std::move(sources), threads, Control{},
-                                       options.format == OutputFormat::kRaw);
+                                       {.text = raw, .interiors = raw});
   watch.endRun();
 
   if (!found) {

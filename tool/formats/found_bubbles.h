@@ -23,7 +23,8 @@ struct FoundBubble {
   // The entrances the search gave the bubble, if known: the seed and every
   // sector a warp from outside enters are among them, since the search
   // takes in every sector with a warp into one of its interior sectors.
-  // Given up to `entrances` once those are worked out.
+  // In the order of `sectors`, as the search gives them. Given up to
+  // `entrances` once those are worked out.
   std::vector<uint16_t> searchEntrances{};
 
   size_t entranceCount() const { return sectors.size() - interior; }
@@ -31,7 +32,8 @@ struct FoundBubble {
   uint16_t seed() const { return sectors.front(); }
 };
 
-// The bubbles of a call's result, in its order, numbered from 1.
+// The bubbles of a call's result, in its order, numbered from 1; the
+// result may come without its interiors.
 std::vector<FoundBubble> foundBubblesOf(std::vector<bubblefinder::FoundBubble> bubbles);
 
 }  // namespace bubblefinder::tools

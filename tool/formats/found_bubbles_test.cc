@@ -27,6 +27,14 @@ TEST(FoundBubblesTest, KeepsEachBubblesPlaceSectorsAndInterior) {
   EXPECT_EQ(shown[1].interior, 3u);
   EXPECT_EQ(shown[1].entranceCount(), 2u);
   EXPECT_TRUE(shown[1].entrances.empty());
+
+  // Without the interiors, as the tool asks for them, the same.
+  for (bubblefinder::FoundBubble& bubble : result) bubble.interior.clear();
+  const std::vector<FoundBubble> bare = foundBubblesOf(result);
+  ASSERT_EQ(bare.size(), 2u);
+  EXPECT_EQ(bare[0].interior, 3u);
+  EXPECT_EQ(bare[1].interior, 3u);
+  EXPECT_EQ(bare[1].searchEntrances, result[1].entrances);
 }
 
 }  // namespace

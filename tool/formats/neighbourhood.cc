@@ -42,8 +42,10 @@ Neighbourhood neighbourhoodOf(const FoundBubble& bubble, const SectorMap& map,
 // The entrances alone, over lists of hundreds of thousands of bubbles:
 // whether a sector is in the bubble at hand is read from a table by sector,
 // stamped with the bubble's place in the list, and only the sectors the
-// search made entrances are looked at, when it says which. The threads take
-// runs of bubbles in turn, each with tables of its own.
+// search made entrances are looked at, when it says which. Those come as
+// the seed and then the others in the order of the bubble's sectors, so
+// the entrances found keep that order. The threads take runs of bubbles in
+// turn, each with a table of its own.
 void findEntrances(std::vector<FoundBubble>& bubbles, const SectorMap& map, bool oneWayEntryMode,
                    unsigned threads) {
   constexpr size_t kBubblesPerRun = 256;
@@ -51,7 +53,6 @@ void findEntrances(std::vector<FoundBubble>& bubbles, const SectorMap& map, bool
   std::atomic<size_t> nextRun{0};
   const auto findInRuns = [&](size_t, size_t) {
     std::vector<uint32_t> holder(size_t{UINT16_MAX} + 1, 0);
-    std::vector<uint32_t> searchEntrance(size_t{UINT16_MAX} + 1, 0);
     std::vector<uint16_t> found;
     for (size_t run = nextRun.fetch_add(1); run < runs; run = nextRun.fetch_add(1)) {
       const size_t end = std::min(bubbles.size(), (run + 1) * kBubblesPerRun);
@@ -60,13 +61,12 @@ void findEntrances(std::vector<FoundBubble>& bubbles, const SectorMap& map, bool
         if (bubble.sectors.empty()) continue;
         const auto number = static_cast<uint32_t>(i + 1);
         for (uint16_t s : bubble.sectors) holder[s] = number;
-        for (uint16_t s : bubble.searchEntrances) searchEntrance[s] = number;
-        const bool anySector = bubble.searchEntrances.empty();
         const auto isInside = [&holder, number](uint16_t s) { return holder[s] == number; };
-        found.clear();
-        for (uint16_t s : bubble.sectors) {
-          if ((anySector || searchEntrance[s] == number || s == bubble.seed()) &&
-              enteredFromOutside(bubble, s, map, oneWayEntryMode, isInside)) {
+        const std::vector<uint16_t>& looked =
+            bubble.searchEntrances.empty() ? bubble.sectors : bubble.searchEntrances;
+        found.assign(1, bubble.seed());
+        for (uint16_t s : looked) {
+          if (s != bubble.seed() && enteredFromOutside(bubble, s, map, oneWayEntryMode, isInside)) {
             found.push_back(s);
           }
         }

@@ -42,6 +42,7 @@ Neighbourhood neighbourhoodOf(const FoundBubble& bubble, const SectorMap& map,
 // Sets the entrances of every bubble from the map, as above, on up to
 // `threads` threads. Of a bubble with searchEntrances, only those sectors
 // and the seed are looked at; of one without, every sector.
+// REQUIRES: searchEntrances in the order of the bubble's sectors
 void findEntrances(std::vector<FoundBubble>& bubbles, const SectorMap& map, bool oneWayEntryMode,
                    unsigned threads = 1);
 
