@@ -28,16 +28,24 @@ TwoWayBlocks::TwoWayBlocks(const SearchGraph& graph)
       parentSide_(size_t{graph.sectorCount()} + 1) {
   const uint32_t n = graph.sectorCount();
   // Hopcroft and Tarjan's walk, without recursion: the order in which a
-  // sector is first met, and the earliest order its subtree reaches back to.
-  std::vector<uint32_t> order(size_t{n} + 1, 0);
-  std::vector<uint32_t> low(size_t{n} + 1, 0);
+  // sector is first met, and the earliest order its subtree reaches back to,
+  // both at most the number of sectors.
+  std::vector<uint16_t> order(size_t{n} + 1, 0);
+  std::vector<uint16_t> low(size_t{n} + 1, 0);
   std::vector<Frame> path;
   std::vector<Warp> warps;
   uint32_t nextOrder = 1;
   uint32_t nextBlock = 0;
+  // Each block holds at least one two-way warp, which both its ends list.
+  size_t twoWayEnds = 0;
+  for (uint32_t v = 1; v <= n; ++v) {
+    twoWayEnds += graph.record(Place{static_cast<uint16_t>(v)}).twoWayOutCount();
+  }
+  blocks_.reserve(twoWayEnds / 2 + 1);
   // The side that a sector makes by itself.
   auto itself = [&graph](uint32_t v) {
-    return Side{1, hasOnlyTwoWayWarps(graph.record(Place{static_cast<uint16_t>(v)})) ? 0u : 1u};
+    return Side{1, static_cast<uint16_t>(
+                       hasOnlyTwoWayWarps(graph.record(Place{static_cast<uint16_t>(v)})) ? 0 : 1)};
   };
   // The sectors below each sector in the walk, itself included, and those of
   // them below it in blocks that it heads.
@@ -61,7 +69,7 @@ TwoWayBlocks::TwoWayBlocks(const SearchGraph& graph)
 
   for (uint32_t root = 1; root <= n; ++root) {
     if (order[root] != 0) continue;
-    order[root] = low[root] = nextOrder++;
+    order[root] = low[root] = static_cast<uint16_t>(nextOrder++);
     path.push_back({static_cast<uint16_t>(root), 0, 0, 0});
     walked.assign(1, static_cast<uint16_t>(root));
     while (!path.empty()) {
@@ -76,7 +84,7 @@ TwoWayBlocks::TwoWayBlocks(const SearchGraph& graph)
         if (w == v || w == frame.parent) continue;
         if (order[w] == 0) {
           warps.push_back({v, slot});
-          order[w] = low[w] = nextOrder++;
+          order[w] = low[w] = static_cast<uint16_t>(nextOrder++);
           path.push_back({w, v, 0, slot});
           walked.push_back(w);
         } else if (order[w] < order[v]) {
@@ -112,8 +120,9 @@ TwoWayBlocks::TwoWayBlocks(const SearchGraph& graph)
     const Side total = below[root];
     for (const uint16_t v : walked) {
       const Side own = itself(v);
-      parentSide_[v] = {total.sectors - own.sectors - belowOwnBlocks[v].sectors,
-                        total.mixed - own.mixed - belowOwnBlocks[v].mixed};
+      parentSide_[v] = {
+          static_cast<uint16_t>(total.sectors - own.sectors - belowOwnBlocks[v].sectors),
+          static_cast<uint16_t>(total.mixed - own.mixed - belowOwnBlocks[v].mixed)};
     }
   }
 }

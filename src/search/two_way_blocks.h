@@ -56,14 +56,15 @@ class TwoWayBlocks {
 
  private:
   // The sectors of a side, and how many of them have a warp that is not
-  // two-way.
+  // two-way: fewer than the map's sectors, which fit 16 bits. Small, so
+  // that the arrays of sides touch few fresh pages.
   struct Side {
-    uint32_t sectors = 0;
-    uint32_t mixed = 0;
+    uint16_t sectors = 0;
+    uint16_t mixed = 0;
 
     Side& operator+=(const Side& other) {
-      sectors += other.sectors;
-      mixed += other.mixed;
+      sectors = static_cast<uint16_t>(sectors + other.sectors);
+      mixed = static_cast<uint16_t>(mixed + other.mixed);
       return *this;
     }
   };
