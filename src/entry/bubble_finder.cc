@@ -200,7 +200,7 @@ BubbleList BubbleFinder::searchMap() {
   const BubbleLimits limits = bubbleLimits(settings_);
   BubbleList found(settings_.maxBubbles);
   BubbleList filtered(settings_.maxBubbles);
-  markOneWayWarps(map_, settings_.totalSectors);
+  markOneWayWarps(map_, settings_.totalSectors, loadRunner_);
   if (searchRunner_) {
     searchRunner_(map_, settings_, limits, *console_, found);
   } else {
