@@ -18,12 +18,12 @@ using RangeRunner =
     std::function<void(size_t count, const std::function<void(size_t begin, size_t end)>& work)>;
 
 // Runs work over 0..count-1 through `runner`, or on the calling thread as
-// one range when it is unset.
-inline void runRanges(const RangeRunner& runner, size_t count,
-                      const std::function<void(size_t begin, size_t end)>& work) {
+// one range when it is unset (none when count is 0).
+inline void runByRanges(const RangeRunner& runner, size_t count,
+                        const std::function<void(size_t begin, size_t end)>& work) {
   if (runner) {
     runner(count, work);
-  } else {
+  } else if (count != 0) {
     work(0, count);
   }
 }

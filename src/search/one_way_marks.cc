@@ -29,7 +29,7 @@ void markSector(SectorMap& map, uint16_t s) {
 }  // namespace
 
 void markOneWayWarps(SectorMap& map, uint16_t totalSectors, const RangeRunner& runner) {
-  runRanges(runner, totalSectors, [&map](size_t begin, size_t end) {
+  runByRanges(runner, totalSectors, [&map](size_t begin, size_t end) {
     for (size_t s = begin + 1; s <= end; ++s) markSector(map, static_cast<uint16_t>(s));
   });
 }

@@ -17,25 +17,34 @@ bool SectorMap::hasInWarp(uint16_t s, uint16_t source) const { return listed(inW
 
 SectorMap::SectorMap() { resize(1); }
 
-bool SectorMap::resize(uint16_t n) {
+bool SectorMap::resize(uint16_t n, const RangeRunner& runner) {
   const size_t room = size_t{n} * kInRoom;
   // A larger map is made afresh rather than grown, so that the old one's
   // memory is given back before the new one's is asked for.
-  if (n > table_.capacity()) std::vector<SectorRecord>().swap(table_);
-  if (room > inStore_.capacity()) std::vector<WarpEntry>().swap(inStore_);
+  if (n > table_.capacity()) UnsetVector<SectorRecord>().swap(table_);
+  if (room > inStore_.capacity()) UnsetVector<WarpEntry>().swap(inStore_);
   try {
-    table_.assign(n, SectorRecord{});
+    table_.clear();
+    table_.resize(n);
     // Half as much again for the sectors that outgrow their room: the store
     // then grows in place, never copied into fresh memory while a map
     // loads, and what is not needed is never touched.
     inStore_.reserve(room + room / 2);
-    inStore_.assign(room, WarpEntry{});
+    inStore_.clear();
+    inStore_.resize(room);
   } catch (const std::bad_alloc&) {
-    std::vector<SectorRecord>().swap(table_);
-    std::vector<WarpEntry>().swap(inStore_);
+    UnsetVector<SectorRecord>().swap(table_);
+    UnsetVector<WarpEntry>().swap(inStore_);
     return false;
   }
-  for (uint32_t i = 0; i < n; ++i) table_[i].inBegin_ = i * kInRoom;
+  runByRanges(runner, n, [this](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      table_[i] = SectorRecord{};
+      table_[i].inBegin_ = static_cast<uint32_t>(i * kInRoom);
+    }
+    std::fill(inStore_.begin() + static_cast<std::ptrdiff_t>(begin * kInRoom),
+              inStore_.begin() + static_cast<std::ptrdiff_t>(end * kInRoom), WarpEntry{});
+  });
   return true;
 }
 

@@ -9,6 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "base/range_runner.h"
+#include "base/unset_allocator.h"
+
 namespace bubblefinder {
 
 inline constexpr size_t kMaxOutWarps = 6;
@@ -75,8 +78,10 @@ class SectorMap {
   SectorMap();
 
   // Discards every sector and makes n empty ones. Returns false, leaving no
-  // sector at all, when the table cannot be had.
-  bool resize(uint16_t n);
+  // sector at all, when the table cannot be had. The new sectors are written
+  // by ranges through `runner` when one is given, so that the memory the
+  // map first touches is touched on its threads.
+  bool resize(uint16_t n, const RangeRunner& runner = {});
 
   uint16_t count() const { return static_cast<uint16_t>(table_.size()); }
   // REQUIRES: 1 <= s <= count()
@@ -128,8 +133,10 @@ class SectorMap {
   // Gives sector `to` room for one more incoming entry.
   void makeInRoom(SectorRecord& to);
 
-  std::vector<SectorRecord> table_;
-  std::vector<WarpEntry> inStore_;
+  // Unset when grown: resize() writes every record and the room of every
+  // sector, and an entry of the store beyond a sector's count is never read.
+  UnsetVector<SectorRecord> table_;
+  UnsetVector<WarpEntry> inStore_;
   // A WarpBatch's tables, by sector: its warps into the sector (then where
   // the next of them goes in the store), and the sector's outgoing count
   // before the batch.
