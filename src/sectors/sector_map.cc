@@ -11,6 +11,11 @@ bool listed(std::span<const WarpEntry> list, uint16_t sector) {
                      [sector](const WarpEntry& e) { return e.sector == sector; });
 }
 
+// How many entries of the store fill a page of memory of the usual size.
+constexpr size_t kStorePage = 4096 / sizeof(WarpEntry);
+
+size_t roundUp(size_t value, size_t step) { return (value + step - 1) / step * step; }
+
 }  // namespace
 
 bool SectorMap::hasInWarp(uint16_t s, uint16_t source) const { return listed(inWarps(s), source); }
@@ -42,8 +47,11 @@ bool SectorMap::resize(uint16_t n, const RangeRunner& runner) {
       table_[i] = SectorRecord{};
       table_[i].inBegin_ = static_cast<uint32_t>(i * kInRoom);
     }
-    std::fill(inStore_.begin() + static_cast<std::ptrdiff_t>(begin * kInRoom),
-              inStore_.begin() + static_cast<std::ptrdiff_t>(end * kInRoom), WarpEntry{});
+    // The store's entries are written before they are read; only its
+    // pages are had here, one write each, on the thread of their sectors.
+    for (size_t e = roundUp(begin * kInRoom, kStorePage); e < end * kInRoom; e += kStorePage) {
+      inStore_[e] = WarpEntry{};
+    }
   });
   return true;
 }

@@ -133,8 +133,8 @@ class SectorMap {
   // Gives sector `to` room for one more incoming entry.
   void makeInRoom(SectorRecord& to);
 
-  // Unset when grown: resize() writes every record and the room of every
-  // sector, and an entry of the store beyond a sector's count is never read.
+  // Unset when grown: resize() writes every record, and an entry of the
+  // store is read only once it holds one of a sector's incoming warps.
   UnsetVector<SectorRecord> table_;
   UnsetVector<WarpEntry> inStore_;
   // A WarpBatch's tables, by sector: its warps into the sector (then where
