@@ -11,10 +11,16 @@ bool listed(std::span<const WarpEntry> list, uint16_t sector) {
                      [sector](const WarpEntry& e) { return e.sector == sector; });
 }
 
-// How many entries of the store fill a page of memory of the usual size.
-constexpr size_t kStorePage = 4096 / sizeof(WarpEntry);
+constexpr size_t kPageBytes = 4096;  // the usual size of a page of memory
 
 size_t roundUp(size_t value, size_t step) { return (value + step - 1) / step * step; }
+
+// Writes one element of each page that elements first..last-1 begin.
+template <typename Elements>
+void touchPages(Elements& elements, size_t first, size_t last) {
+  constexpr size_t kPerPage = kPageBytes / sizeof(elements[0]);
+  for (size_t e = roundUp(first, kPerPage); e < last; e += kPerPage) elements[e] = {};
+}
 
 }  // namespace
 
@@ -28,9 +34,17 @@ bool SectorMap::resize(uint16_t n, const RangeRunner& runner) {
   // memory is given back before the new one's is asked for.
   if (n > table_.capacity()) UnsetVector<SectorRecord>().swap(table_);
   if (room > inStore_.capacity()) UnsetVector<WarpEntry>().swap(inStore_);
+  if (n >= batchIn_.capacity()) {
+    UnsetVector<uint32_t>().swap(batchIn_);
+    UnsetVector<uint8_t>().swap(batchOutFrom_);
+  }
   try {
     table_.clear();
     table_.resize(n);
+    batchIn_.clear();
+    batchIn_.resize(size_t{n} + 1);
+    batchOutFrom_.clear();
+    batchOutFrom_.resize(size_t{n} + 1);
     // Half as much again for the sectors that outgrow their room: the store
     // then grows in place, never copied into fresh memory while a map
     // loads, and what is not needed is never touched.
@@ -40,6 +54,8 @@ bool SectorMap::resize(uint16_t n, const RangeRunner& runner) {
   } catch (const std::bad_alloc&) {
     UnsetVector<SectorRecord>().swap(table_);
     UnsetVector<WarpEntry>().swap(inStore_);
+    UnsetVector<uint32_t>().swap(batchIn_);
+    UnsetVector<uint8_t>().swap(batchOutFrom_);
     return false;
   }
   runByRanges(runner, n, [this](size_t begin, size_t end) {
@@ -47,11 +63,12 @@ bool SectorMap::resize(uint16_t n, const RangeRunner& runner) {
       table_[i] = SectorRecord{};
       table_[i].inBegin_ = static_cast<uint32_t>(i * kInRoom);
     }
-    // The store's entries are written before they are read; only its
-    // pages are had here, one write each, on the thread of their sectors.
-    for (size_t e = roundUp(begin * kInRoom, kStorePage); e < end * kInRoom; e += kStorePage) {
-      inStore_[e] = WarpEntry{};
-    }
+    // The store's entries and the batch's tables are written before they
+    // are read: only their pages are had here, one write each, on the
+    // thread of their sectors.
+    touchPages(inStore_, begin * kInRoom, end * kInRoom);
+    touchPages(batchIn_, begin, end);
+    touchPages(batchOutFrom_, begin, end);
   });
   return true;
 }

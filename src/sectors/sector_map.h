@@ -139,9 +139,10 @@ class SectorMap {
   UnsetVector<WarpEntry> inStore_;
   // A WarpBatch's tables, by sector: its warps into the sector (then where
   // the next of them goes in the store), and the sector's outgoing count
-  // before the batch.
-  std::vector<uint32_t> batchIn_;
-  std::vector<uint8_t> batchOutFrom_;
+  // before the batch. Had by resize(), each page of them written there, and
+  // filled by the batch.
+  UnsetVector<uint32_t> batchIn_;
+  UnsetVector<uint8_t> batchOutFrom_;
 };
 
 }  // namespace bubblefinder
