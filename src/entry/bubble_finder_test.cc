@@ -126,7 +126,8 @@ TEST_F(BubbleFinderTest, AHugeMaximumOfBubblesIsNoFailure) {
 }
 
 // The map loaded and marked by ranges is the map of the caller's thread:
-// the same bubbles, in the same order, also in the memory of an earlier run.
+// the same bubbles, in the same order, in new memory and in that of an
+// earlier run.
 TEST_F(BubbleFinderTest, ALoadRunnerFindsWhatTheCallersThreadFinds) {
   std::mt19937 random(9);
   std::uniform_int_distribution<int> sector(1, 1000);
@@ -143,12 +144,13 @@ TEST_F(BubbleFinderTest, ALoadRunnerFindsWhatTheCallersThreadFinds) {
       // a record already full: the warp is left out
     }
   }
-  const std::vector<std::string> switches = {"-e3", "-r100000"};
-  const std::string alone = run(switches);
+  const char* argv[] = {"host", "-e3", "-r100000"};
+  const std::string alone = finder_.run(3, argv, host_.data());
   ASSERT_GT(alone.size(), 100u);
-  finder_.setLoadRunner(testing::backwardsInRandomRanges(random, 7));
-  EXPECT_EQ(run(switches), alone);
-  EXPECT_EQ(run(switches), alone);
+  BubbleFinder spread(console_);
+  spread.setLoadRunner(testing::backwardsInRandomRanges(random, 7));
+  EXPECT_EQ(spread.run(3, argv, host_.data()), alone);
+  EXPECT_EQ(spread.run(3, argv, host_.data()), alone);
 }
 
 // Each row ends its call with its message and leaves nothing open; a normal

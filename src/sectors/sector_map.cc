@@ -11,6 +11,8 @@ bool listed(std::span<const WarpEntry> list, uint16_t sector) {
                      [sector](const WarpEntry& e) { return e.sector == sector; });
 }
 
+const RangeRunner kOneThread;
+
 constexpr size_t kPageBytes = 4096;  // the usual size of a page of memory
 
 size_t roundUp(size_t value, size_t step) { return (value + step - 1) / step * step; }
@@ -30,6 +32,11 @@ SectorMap::SectorMap() { resize(1); }
 
 bool SectorMap::resize(uint16_t n, const RangeRunner& runner) {
   const size_t room = size_t{n} * kInRoom;
+  // Only a table new to the map is written by ranges: its pages are had
+  // where they are first written, which is worth spreading, whereas a map
+  // that reuses its memory finds it ready and is written fastest in one
+  // pass on this thread.
+  const RangeRunner& writer = n > table_.capacity() ? runner : kOneThread;
   // A larger map is made afresh rather than grown, so that the old one's
   // memory is given back before the new one's is asked for.
   if (n > table_.capacity()) UnsetVector<SectorRecord>().swap(table_);
@@ -58,7 +65,7 @@ bool SectorMap::resize(uint16_t n, const RangeRunner& runner) {
     UnsetVector<uint8_t>().swap(batchOutFrom_);
     return false;
   }
-  runByRanges(runner, n, [this](size_t begin, size_t end) {
+  runByRanges(writer, n, [this](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       table_[i] = SectorRecord{};
       table_[i].inBegin_ = static_cast<uint32_t>(i * kInRoom);

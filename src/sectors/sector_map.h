@@ -78,9 +78,9 @@ class SectorMap {
   SectorMap();
 
   // Discards every sector and makes n empty ones. Returns false, leaving no
-  // sector at all, when the table cannot be had. The new sectors are written
-  // by ranges through `runner` when one is given, so that the memory the
-  // map first touches is touched on its threads.
+  // sector at all, when the table cannot be had. When the map needs new
+  // memory for them, the new sectors are written by ranges through `runner`
+  // (if one is given), so that the memory is first touched on its threads.
   bool resize(uint16_t n, const RangeRunner& runner = {});
 
   uint16_t count() const { return static_cast<uint16_t>(table_.size()); }

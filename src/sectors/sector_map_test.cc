@@ -35,13 +35,13 @@ TEST(SectorMapTest, StartsWithOneEmptySector) {
   EXPECT_FALSE(map.hasInWarp(1, 1));
 }
 
-// Also when the sectors are written by ranges, into the memory of a map of
-// the same size or a larger one.
+// Also when a map that needs new memory writes its sectors by ranges (and
+// one that reuses its memory does so on the caller's thread).
 TEST(SectorMapTest, ResizeEmptiesEverySectorAlsoToTheSameCount) {
   struct Case {
     uint16_t n;
     int cuts;  // of the runner's ranges; none: no runner
-  } cases[] = {{10, 0}, {10, 0}, {3, 0}, {400, 5}, {400, 5}, {57, 3}};
+  } cases[] = {{10, 0}, {10, 0}, {3, 0}, {400, 5}, {400, 5}, {57, 3}, {1000, 4}};
   std::mt19937 random(3);
   SectorMap map;
   for (const auto [n, cuts] : cases) {
