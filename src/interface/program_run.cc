@@ -155,9 +155,10 @@ class ConsoleSwap {
 
 // The threads of one call's work besides the search, started with the call
 // and kept for it: the load of the map, the join of the threads' lists, the
-// filter, and the result's bubbles. The finder's filter runs on them for as long as they
-// live, and then on threads started for each filter, as a finder left to
-// itself after such a call does.
+// filter, and the result's bubbles. The finder's load and filter run on them
+// for as long as they live; then the load runs on the caller's thread, and
+// the filter on threads started for each filter, as a finder left to itself
+// after such a call does.
 // REQUIRES: the finder outlives them
 class CallThreads {
  public:
