@@ -647,6 +647,32 @@ void sectorFileLoad(benchmark::State& state) {
   }
 }
 
+// The file of "-c" read as SectorFile/Read (a map made afresh) or
+// SectorFile/Load (a map kept) do, with the map's resize by ranges on
+// `threads` threads kept as a program's call keeps them.
+void sectorFileInRanges(benchmark::State& state, unsigned threads, bool afresh) {
+  SilentConsole console;
+  if (!writeSectorFile(loadedMap(kLargestUniverse), kLargest, console)) {
+    state.SkipWithError("cannot write the file");
+    return;
+  }
+  RangeThreads kept(threads);
+  const RangeRunner runner = [&kept](size_t count,
+                                     const std::function<void(size_t, size_t)>& work) {
+    kept.run(count, work);
+  };
+  std::optional<SectorMap> map(std::in_place);
+  for (auto _ : state) {
+    if (afresh) map.emplace();
+    const FileHandle file = openForReading(sectorFilePath(), true);
+    const bool read = file && readBinaryHeader(file.get()) == kLargest &&
+                      map->resize(kLargest, runner) &&
+                      readBinarySectorFile(*map, file.get(), kLargest, console).ok();
+    if (!read) state.SkipWithError("cannot read the file");
+  }
+  state.counters["threads"] = threads;
+}
+
 // An edge list of the generated roads of 33,000 sectors, a line "from to" per
 // warp, in a shuffled order as a list exported from elsewhere has.
 const std::string& roadEdgeList() {
@@ -777,6 +803,14 @@ void registerAll() {
       const std::string name = "Graph/" + choice.label() + "/" + std::to_string(threads) +
                                (threads == 1 ? " thread" : " threads");
       configured(benchmark::RegisterBenchmark(name.c_str(), graphBuild, choice, threads));
+    }
+  }
+  // The sector file's read and load with their work by ranges on threads.
+  for (const unsigned threads : {2u, 8u}) {
+    for (const bool afresh : {true, false}) {
+      const std::string name = std::string("SectorFile/") + (afresh ? "Read" : "Load") + "/65535/" +
+                               std::to_string(threads) + " threads";
+      configured(benchmark::RegisterBenchmark(name.c_str(), sectorFileInRanges, threads, afresh));
     }
   }
 }

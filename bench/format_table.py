@@ -212,7 +212,7 @@ def main():
     if files:
         print()
         print("Binary sector file of 65,535 sectors:")
-        rows = [[n.split("/")[1], fmt_ms(runs[n]["ms"])] for n in files]
+        rows = [[n.split("/", 1)[1].replace("/65535", ""), fmt_ms(runs[n]["ms"])] for n in files]
         read, write = runs.get("SectorFile/Read/65535"), runs.get("SectorFile/Write/65535")
         if read and write:
             rows.append(["Read + Write", fmt_ms(read["ms"] + write["ms"])])

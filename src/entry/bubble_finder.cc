@@ -103,7 +103,7 @@ BubbleFinder::Outcome BubbleFinder::runSteps(int argc, const char* const* argv, 
 Status BubbleFinder::adoptSectorCount(uint16_t count) {
   if (count == settings_.totalSectors) return Status();
   settings_.totalSectors = count;
-  if (!map_.resize(count)) return Status::failure(OutOfMemory());
+  if (!map_.resize(count, loadRunner_)) return Status::failure(OutOfMemory());
   return Status();
 }
 
@@ -164,7 +164,7 @@ Status BubbleFinder::openPlotData(Call& call) {
 
 Status BubbleFinder::loadMap(Call& call, Sources& sources) {
   const uint16_t totalSectors = settings_.totalSectors;
-  if (!map_.resize(totalSectors)) return Status::failure(OutOfMemory());
+  if (!map_.resize(totalSectors, loadRunner_)) return Status::failure(OutOfMemory());
   auto readSectorFile = [&](std::FILE* file) {
     return readBinarySectorFile(map_, file, totalSectors, call.output);
   };
@@ -200,7 +200,7 @@ BubbleList BubbleFinder::searchMap() {
   const BubbleLimits limits = bubbleLimits(settings_);
   BubbleList found(settings_.maxBubbles);
   BubbleList filtered(settings_.maxBubbles);
-  markOneWayWarps(map_, settings_.totalSectors);
+  markOneWayWarps(map_, settings_.totalSectors, loadRunner_);
   if (searchRunner_) {
     searchRunner_(map_, settings_, limits, *console_, found);
   } else {

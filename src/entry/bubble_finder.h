@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "base/range_runner.h"
 #include "base/settings.h"
 #include "base/status.h"
 #include "bubbles/bubble.h"
@@ -65,6 +66,10 @@ class BubbleFinder {
   // How the filter's tests for covers run (see BubbleList::filterInto);
   // unset, on the caller's thread, as for a host.
   void setFilterRunner(RangeRunner runner) { filterRunner_ = std::move(runner); }
+  // How the load of the map and its one-way marks run their work by ranges
+  // of sectors; unset, on the caller's thread, as for a host. The map loaded
+  // is the same either way.
+  void setLoadRunner(RangeRunner runner) { loadRunner_ = std::move(runner); }
 
   SearchSettings& settings() { return settings_; }
   const SectorMap& map() const { return map_; }
@@ -94,6 +99,7 @@ class BubbleFinder {
   Console* console_;
   SearchRunner searchRunner_;
   RangeRunner filterRunner_;
+  RangeRunner loadRunner_;
 };
 
 // The process's finder, made when the library is loaded and released when it

@@ -1,6 +1,7 @@
 #include "entry/bubble_finder.h"
 
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -10,6 +11,7 @@
 
 #include "testing/fake_console.h"
 #include "testing/host_map.h"
+#include "testing/random_ranges.h"
 
 namespace bubblefinder {
 namespace {
@@ -121,6 +123,34 @@ TEST_F(BubbleFinderTest, EmptyFileNamesUseNoFile) { EXPECT_EQ(run({"-c", "-w", "
 TEST_F(BubbleFinderTest, AHugeMaximumOfBubblesIsNoFailure) {
   host_.path({1, 2, 3, 4, 5, 6, 7});
   EXPECT_EQ(run({"-r4000000000", "-m2", "-x3"}).front(), ' ');
+}
+
+// The map loaded and marked by ranges is the map of the caller's thread:
+// the same bubbles, in the same order, in new memory and in that of an
+// earlier run.
+TEST_F(BubbleFinderTest, ALoadRunnerFindsWhatTheCallersThreadFinds) {
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> sector(1, 1000);
+  for (int k = 0; k < 1200; ++k) {
+    const auto a = static_cast<uint32_t>(sector(random));
+    const auto b = sector(random);
+    try {
+      if (k % 5 == 0) {
+        host_.warp(a, b);
+      } else {
+        host_.link(a, static_cast<uint32_t>(b));
+      }
+    } catch (const std::logic_error&) {
+      // a record already full: the warp is left out
+    }
+  }
+  const char* argv[] = {"host", "-e3", "-r100000"};
+  const std::string alone = finder_.run(3, argv, host_.data());
+  ASSERT_GT(alone.size(), 100u);
+  BubbleFinder spread(console_);
+  spread.setLoadRunner(testing::backwardsInRandomRanges(random, 7));
+  EXPECT_EQ(spread.run(3, argv, host_.data()), alone);
+  EXPECT_EQ(spread.run(3, argv, host_.data()), alone);
 }
 
 // Each row ends its call with its message and leaves nothing open; a normal

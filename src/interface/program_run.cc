@@ -154,11 +154,12 @@ class ConsoleSwap {
   Console& old_;
 };
 
-// The threads of one call's work after the search, started with the call
-// and kept for it: the join of the threads' lists, the filter, and the
-// result's bubbles. The finder's filter runs on them for as long as they
-// live, and then on threads started for each filter, as a finder left to
-// itself after such a call does.
+// The threads of one call's work besides the search, started with the call
+// and kept for it: the load of the map, the join of the threads' lists, the
+// filter, and the result's bubbles. The finder's load and filter run on them
+// for as long as they live; then the load runs on the caller's thread, and
+// the filter on threads started for each filter, as a finder left to itself
+// after such a call does.
 // REQUIRES: the finder outlives them
 class CallThreads {
  public:
@@ -167,8 +168,12 @@ class CallThreads {
     finder.setFilterRunner([this](size_t count, const std::function<void(size_t, size_t)>& work) {
       kept_.run(count, work);
     });
+    finder.setLoadRunner([this](size_t count, const std::function<void(size_t, size_t)>& work) {
+      kept_.run(count, work);
+    });
   }
   ~CallThreads() {
+    finder_.setLoadRunner({});
     finder_.setFilterRunner(
         [threads = threads_](size_t count, const std::function<void(size_t, size_t)>& work) {
           runRangesInParallel(threads, count, work);

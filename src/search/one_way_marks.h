@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/range_runner.h"
 #include "sectors/sector_map.h"
 
 namespace bubblefinder {
@@ -12,9 +13,11 @@ namespace bubblefinder {
 // An outgoing warp is one-way when its target has no warp back; an incoming
 // warp is one-way when the sector has no warp back to its source, unless the
 // sector has no outgoing warps at all (a sector without data), whose incoming
-// marks are left as they are. Running it twice gives the same marks.
+// marks are left as they are. Running it twice gives the same marks. Each
+// sector's marks are its own entries' (its outgoing warps and its incoming
+// list), so `runner`, when set, may take the sectors by ranges on threads.
 // REQUIRES: map.count() == totalSectors
-void markOneWayWarps(SectorMap& map, uint16_t totalSectors);
+void markOneWayWarps(SectorMap& map, uint16_t totalSectors, const RangeRunner& runner = {});
 
 }  // namespace bubblefinder
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "testing/host_map.h"
+#include "testing/random_ranges.h"
 #include "testing/search_fixtures.h"
 
 namespace bubblefinder {
@@ -85,6 +87,26 @@ TEST(OneWayMarksTest, MarksAreSetAnewExceptIntoSectorsWithoutData) {
   EXPECT_EQ(outMark(map, 8, 8), 0);
   EXPECT_EQ(inMark(map, 8, 8), 0);
   EXPECT_EQ(inMark(map, 7, 3), 1);  // 7 has no outgoing warps: left as it was
+}
+
+TEST(OneWayMarksTest, RangesOfSectorsGiveTheMarksOfOnePass) {
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 20; ++trial) {
+    const auto n = static_cast<uint16_t>(std::uniform_int_distribution<int>(1, 600)(random));
+    std::uniform_int_distribution<int> sector(1, n);
+    SectorMap map;
+    ASSERT_TRUE(map.resize(n));
+    for (int k = 0; k < 3 * n; ++k) {
+      const auto from = static_cast<uint16_t>(sector(random));
+      const auto to = static_cast<uint16_t>(sector(random));
+      map.addWarp(from, to);
+      if (random() % 2 == 0) map.addWarp(to, from);
+    }
+    SectorMap inRanges = map;
+    markOneWayWarps(map, n);
+    markOneWayWarps(inRanges, n, testing::backwardsInRandomRanges(random, 5));
+    EXPECT_EQ(allMarks(inRanges), allMarks(map)) << "trial " << trial;
+  }
 }
 
 }  // namespace

@@ -11,31 +11,72 @@ bool listed(std::span<const WarpEntry> list, uint16_t sector) {
                      [sector](const WarpEntry& e) { return e.sector == sector; });
 }
 
+const RangeRunner kOneThread;
+
+constexpr size_t kPageBytes = 4096;  // the usual size of a page of memory
+
+size_t roundUp(size_t value, size_t step) { return (value + step - 1) / step * step; }
+
+// Writes one element of each page that elements first..last-1 begin.
+template <typename Elements>
+void touchPages(Elements& elements, size_t first, size_t last) {
+  constexpr size_t kPerPage = kPageBytes / sizeof(elements[0]);
+  for (size_t e = roundUp(first, kPerPage); e < last; e += kPerPage) elements[e] = {};
+}
+
 }  // namespace
 
 bool SectorMap::hasInWarp(uint16_t s, uint16_t source) const { return listed(inWarps(s), source); }
 
 SectorMap::SectorMap() { resize(1); }
 
-bool SectorMap::resize(uint16_t n) {
+bool SectorMap::resize(uint16_t n, const RangeRunner& runner) {
   const size_t room = size_t{n} * kInRoom;
+  // Only a table new to the map is written by ranges: its pages are had
+  // where they are first written, which is worth spreading, whereas a map
+  // that reuses its memory finds it ready and is written fastest in one
+  // pass on this thread.
+  const RangeRunner& writer = n > table_.capacity() ? runner : kOneThread;
   // A larger map is made afresh rather than grown, so that the old one's
   // memory is given back before the new one's is asked for.
-  if (n > table_.capacity()) std::vector<SectorRecord>().swap(table_);
-  if (room > inStore_.capacity()) std::vector<WarpEntry>().swap(inStore_);
+  if (n > table_.capacity()) UnsetVector<SectorRecord>().swap(table_);
+  if (room > inStore_.capacity()) UnsetVector<WarpEntry>().swap(inStore_);
+  if (n >= batchIn_.capacity()) {
+    UnsetVector<uint32_t>().swap(batchIn_);
+    UnsetVector<uint8_t>().swap(batchOutFrom_);
+  }
   try {
-    table_.assign(n, SectorRecord{});
+    table_.clear();
+    table_.resize(n);
+    batchIn_.clear();
+    batchIn_.resize(size_t{n} + 1);
+    batchOutFrom_.clear();
+    batchOutFrom_.resize(size_t{n} + 1);
     // Half as much again for the sectors that outgrow their room: the store
     // then grows in place, never copied into fresh memory while a map
     // loads, and what is not needed is never touched.
     inStore_.reserve(room + room / 2);
-    inStore_.assign(room, WarpEntry{});
+    inStore_.clear();
+    inStore_.resize(room);
   } catch (const std::bad_alloc&) {
-    std::vector<SectorRecord>().swap(table_);
-    std::vector<WarpEntry>().swap(inStore_);
+    UnsetVector<SectorRecord>().swap(table_);
+    UnsetVector<WarpEntry>().swap(inStore_);
+    UnsetVector<uint32_t>().swap(batchIn_);
+    UnsetVector<uint8_t>().swap(batchOutFrom_);
     return false;
   }
-  for (uint32_t i = 0; i < n; ++i) table_[i].inBegin_ = i * kInRoom;
+  runByRanges(writer, n, [this](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      table_[i] = SectorRecord{};
+      table_[i].inBegin_ = static_cast<uint32_t>(i * kInRoom);
+    }
+    // The store's entries and the batch's tables are written before they
+    // are read: only their pages are had here, one write each, on the
+    // thread of their sectors.
+    touchPages(inStore_, begin * kInRoom, end * kInRoom);
+    touchPages(batchIn_, begin, end);
+    touchPages(batchOutFrom_, begin, end);
+  });
   return true;
 }
 

@@ -9,6 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "base/range_runner.h"
+#include "base/unset_allocator.h"
+
 namespace bubblefinder {
 
 inline constexpr size_t kMaxOutWarps = 6;
@@ -75,8 +78,10 @@ class SectorMap {
   SectorMap();
 
   // Discards every sector and makes n empty ones. Returns false, leaving no
-  // sector at all, when the table cannot be had.
-  bool resize(uint16_t n);
+  // sector at all, when the table cannot be had. When the map needs new
+  // memory for them, the new sectors are written by ranges through `runner`
+  // (if one is given), so that the memory is first touched on its threads.
+  bool resize(uint16_t n, const RangeRunner& runner = {});
 
   uint16_t count() const { return static_cast<uint16_t>(table_.size()); }
   // REQUIRES: 1 <= s <= count()
@@ -128,13 +133,16 @@ class SectorMap {
   // Gives sector `to` room for one more incoming entry.
   void makeInRoom(SectorRecord& to);
 
-  std::vector<SectorRecord> table_;
-  std::vector<WarpEntry> inStore_;
+  // Unset when grown: resize() writes every record, and an entry of the
+  // store is read only once it holds one of a sector's incoming warps.
+  UnsetVector<SectorRecord> table_;
+  UnsetVector<WarpEntry> inStore_;
   // A WarpBatch's tables, by sector: its warps into the sector (then where
   // the next of them goes in the store), and the sector's outgoing count
-  // before the batch.
-  std::vector<uint32_t> batchIn_;
-  std::vector<uint8_t> batchOutFrom_;
+  // before the batch. Had by resize(), each page of them written there, and
+  // filled by the batch.
+  UnsetVector<uint32_t> batchIn_;
+  UnsetVector<uint8_t> batchOutFrom_;
 };
 
 }  // namespace bubblefinder

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/random_ranges.h"
+
 namespace bubblefinder {
 namespace {
 
@@ -33,11 +35,19 @@ TEST(SectorMapTest, StartsWithOneEmptySector) {
   EXPECT_FALSE(map.hasInWarp(1, 1));
 }
 
+// Also when a map that needs new memory writes its sectors by ranges (and
+// one that reuses its memory does so on the caller's thread).
 TEST(SectorMapTest, ResizeEmptiesEverySectorAlsoToTheSameCount) {
+  struct Case {
+    uint16_t n;
+    int cuts;  // of the runner's ranges; none: no runner
+  } cases[] = {{10, 0}, {10, 0}, {3, 0}, {400, 5}, {400, 5}, {57, 3}, {1000, 4}};
+  std::mt19937 random(3);
   SectorMap map;
-  for (uint16_t n : std::array<uint16_t, 3>{10, 10, 3}) {
+  for (const auto [n, cuts] : cases) {
     SCOPED_TRACE(n);
-    ASSERT_TRUE(map.resize(n));
+    ASSERT_TRUE(
+        map.resize(n, cuts == 0 ? RangeRunner{} : testing::backwardsInRandomRanges(random, cuts)));
     ASSERT_EQ(map.count(), n);
     for (uint16_t s = 1; s <= n; ++s) {
       EXPECT_EQ(map.sector(s).outCount(), 0);
@@ -48,6 +58,7 @@ TEST(SectorMapTest, ResizeEmptiesEverySectorAlsoToTheSameCount) {
       ASSERT_TRUE(map.addWarp(s, static_cast<uint16_t>(s % n + 1)));
       map.sector(s).explored = 1;
     }
+    for (uint16_t s = 1; s <= n; ++s) EXPECT_EQ(inOf(map, s % n + 1), Sectors{s});
   }
 }
 

@@ -25,8 +25,8 @@ void WarpBatch::startSource(uint16_t from) {
 void WarpBatch::commit() {
   if (firstSource_ == 0) return;
   const uint32_t n = map_.count();
-  std::vector<uint32_t>& in = map_.batchIn_;
-  std::vector<WarpEntry>& store = map_.inStore_;
+  UnsetVector<uint32_t>& in = map_.batchIn_;
+  UnsetVector<WarpEntry>& store = map_.inStore_;
   // The room the lists that outgrow theirs move into, at the end of the
   // store, had first: a failure then finds the incoming lists unchanged.
   size_t moved = 0;
