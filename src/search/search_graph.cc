@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "base/range_runner.h"
+
 namespace bubblefinder {
 namespace {
 
@@ -29,17 +31,6 @@ void prefetch([[maybe_unused]] const void* address) {
 #if defined(__GNUC__)
   __builtin_prefetch(address);
 #endif
-}
-
-// Runs work over 0..count-1 through the runner, or in one range on this
-// thread when there is none.
-void runRanges(const RangeRunner& runner, size_t count,
-               const std::function<void(size_t begin, size_t end)>& work) {
-  if (runner) {
-    runner(count, work);
-  } else if (count != 0) {
-    work(0, count);
-  }
 }
 
 }  // namespace
@@ -167,7 +158,7 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings,
   UnsetVector<uint8_t> flags(size_t{n} + 1);
   flags[0] = 0;
   std::vector<std::atomic<uint32_t>> inOfRun(size_t{n} / kInRun + 1);
-  runRanges(runner, n, [&](size_t begin, size_t end) {
+  runByRanges(runner, n, [&](size_t begin, size_t end) {
     uint32_t inCount = 0;
     for (size_t s = begin + 1; s <= end; ++s) {
       const SectorRecord& sector = map.sector(static_cast<uint16_t>(s));
@@ -201,7 +192,7 @@ SearchGraph::SearchGraph(const SectorMap& map, const SearchSettings& settings,
   }
   layout.inSources.resize(totalIn);
   layout.inOneWay.resize(totalIn);
-  runRanges(runner, n, [&](size_t begin, size_t end) {
+  runByRanges(runner, n, [&](size_t begin, size_t end) {
     const auto first = static_cast<uint32_t>(begin + 1);
     uint32_t inBegin = inBeforeRun[first / kInRun];
     for (uint32_t s = std::max(first - first % kInRun, 1u); s < first; ++s) {
