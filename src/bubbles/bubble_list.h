@@ -127,6 +127,15 @@ class BubbleList {
   // Appends a copy with room for at least `sectorRoom` sectors and
   // `entranceRoom` entrances; 0 and 0 for no room beyond the contents.
   bool appendCopy(const BubbleView& bubble, size_t sectorRoom, size_t entranceRoom);
+  // Appends, until the list is full, a copy of every bubble of `from` whose
+  // mark is 0, in order, with the room that `from` gives its bubbles; each
+  // copy shares the sectors of the copy before when it begins with all of
+  // them and no room is given. The places of all copies are worked out
+  // first, then the copies are made by ranges, through `runner` when one is
+  // given. The marks of the bubbles copied become 0 or, for a copy that
+  // shares, 2.
+  // REQUIRES: the list is empty; marks are 0 or 1
+  void appendUnmarked(const BubbleList& from, uint8_t* marks, const RangeRunner& runner);
 
   std::vector<Entry> entries_;
   Store sectors_;
