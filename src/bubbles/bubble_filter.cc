@@ -22,6 +22,14 @@ std::unique_ptr<T[]> uninitialised(size_t count) {
   return std::unique_ptr<T[]>(new T[count]);
 }
 
+// Writes to every page of values[from..to-1], so that the calling thread
+// is the one to touch them first.
+template <typename T>
+void touchPages(T* values, size_t from, size_t to) {
+  constexpr size_t kPageValues = 4096 / sizeof(T);
+  for (size_t k = from; k < to; k += kPageValues) values[k] = T{};
+}
+
 // Runs work(begin, end) over 0..count-1: through the runner when there is
 // one, else on the calling thread in one range.
 void forRanges(const RangeRunner& runner, size_t count,
@@ -55,8 +63,8 @@ class Runs {
       : items_(items),
         runOf_(uninitialised<uint32_t>(items.size())),
         sectorCount_(uninitialised<uint32_t>(items.size())),
-        entranceCount_(uninitialised<uint32_t>(items.size())),
-        fewestEntrances_(uninitialised<uint32_t>(items.size())) {
+        entranceCount_(uninitialised<uint16_t>(items.size())),
+        fewestEntrances_(uninitialised<uint16_t>(items.size())) {
     cut(runner);
     summaries_ = uninitialised<Summary>(count());
     sectors_ = uninitialised<std::span<const uint16_t>>(count());
@@ -69,12 +77,12 @@ class Runs {
     uint16_t largest = 0;
     for (uint32_t run = firstRun; run < endRun; ++run) {
       // The fewest entrances of each bubble and those after it in its run.
-      uint32_t fewest = UINT32_MAX;
+      uint16_t fewest = UINT16_MAX;
       for (uint32_t i = end(run); i-- > begin(run);) {
         const BubbleView bubble = items_[i];
         runOf_[i] = run;
         sectorCount_[i] = static_cast<uint32_t>(bubble.sectorCount());
-        entranceCount_[i] = static_cast<uint32_t>(bubble.entranceCount());
+        entranceCount_[i] = static_cast<uint16_t>(bubble.entranceCount());
         fewest = std::min(fewest, entranceCount_[i]);
         fewestEntrances_[i] = fewest;
       }
@@ -203,8 +211,8 @@ class Runs {
   // first to touch their pages.
   std::unique_ptr<uint32_t[]> runOf_;
   std::unique_ptr<uint32_t[]> sectorCount_;
-  std::unique_ptr<uint32_t[]> entranceCount_;
-  std::unique_ptr<uint32_t[]> fewestEntrances_;
+  std::unique_ptr<uint16_t[]> entranceCount_;
+  std::unique_ptr<uint16_t[]> fewestEntrances_;
   std::unique_ptr<Summary[]> summaries_;
   // By run, apart from the list's records, for the walks over many runs.
   std::unique_ptr<std::span<const uint16_t>[]> sectors_;
@@ -413,10 +421,20 @@ class SectorIndex {
 
   void buildByBuckets(const Runs& runs, const RangeRunner& runner) {
     const size_t buckets = (sectorValues_ + kBucketValues - 1) >> kBucketBits;
+    size_t total = 0;
+    for (uint32_t run = 0; run < runs.count(); ++run) total += runs.sectors(run).size();
+    holders_ = uninitialised<uint32_t>(total);
+    // The low bits of the sector of each holder, while it lies in its bucket.
+    const std::unique_ptr<uint8_t[]> low = uninitialised<uint8_t>(total);
     std::mutex lock;
     std::vector<Slice> slices;
     forRanges(runner, runs.count(), [&](size_t begin, size_t end) {
       if (begin == end) return;
+      // The holders are placed all over the arrays, by every range at once:
+      // each range first touches a share of their pages, so that no page is
+      // first touched by several threads at the same time.
+      touchPages(holders_.get(), total * begin / runs.count(), total * end / runs.count());
+      touchPages(low.get(), total * begin / runs.count(), total * end / runs.count());
       Slice slice{begin, end, std::vector<size_t>(buckets, 0)};
       for (size_t run = begin; run < end; ++run) {
         for (uint16_t s : runs.sectors(static_cast<uint32_t>(run))) ++slice.next[s >> kBucketBits];
@@ -433,10 +451,6 @@ class SectorIndex {
       for (Slice& slice : slices) at += std::exchange(slice.next[b], at);
       bucketBegin[b + 1] = at;
     }
-    const size_t total = bucketBegin[buckets];
-    holders_ = uninitialised<uint32_t>(total);
-    // The low bits of the sector of each holder, while it lies in its bucket.
-    const std::unique_ptr<uint8_t[]> low = uninitialised<uint8_t>(total);
     forRanges(runner, runs.count(), [&](size_t begin, size_t end) {
       // The slices that begin in this range.
       auto slice = std::lower_bound(slices.begin(), slices.end(), begin,
