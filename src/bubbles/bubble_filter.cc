@@ -657,8 +657,9 @@ class CrossRunCovers {
 // that is not equal to it.
 void dropCoveredEmpty(const BubbleList& items, size_t begin, size_t end, uint8_t* dropped) {
   for (size_t i = begin; i < end; ++i) {
+    if (dropped[i] != 0) continue;
     const BubbleView bubble = items[i];
-    if (dropped[i] != 0 || bubble.sectorCount() != 0) continue;
+    if (bubble.sectorCount() != 0) continue;
     for (size_t j = 0; j < items.size() && dropped[i] == 0; ++j) {
       dropped[i] =
           j != i && !bubble.equals(items[j]) && items[j].entranceCount() <= bubble.entranceCount();
