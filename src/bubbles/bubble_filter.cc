@@ -30,6 +30,13 @@ void touchPages(T* values, size_t from, size_t to) {
   for (size_t k = from; k < to; k += kPageValues) values[k] = T{};
 }
 
+// total * at / count, rounded down, without overflow where size_t has 32
+// bits. REQUIRES: at <= count, count < 2^32
+size_t shareOf(size_t total, size_t at, size_t count) {
+  return total / count * at +
+         static_cast<size_t>(uint64_t{total % count} * uint64_t{at} / uint64_t{count});
+}
+
 // Runs work(begin, end) over 0..count-1: through the runner when there is
 // one, else on the calling thread in one range.
 void forRanges(const RangeRunner& runner, size_t count,
@@ -433,8 +440,10 @@ class SectorIndex {
       // The holders are placed all over the arrays, by every range at once:
       // each range first touches a share of their pages, so that no page is
       // first touched by several threads at the same time.
-      touchPages(holders_.get(), total * begin / runs.count(), total * end / runs.count());
-      touchPages(low.get(), total * begin / runs.count(), total * end / runs.count());
+      const size_t from = shareOf(total, begin, runs.count());
+      const size_t to = shareOf(total, end, runs.count());
+      touchPages(holders_.get(), from, to);
+      touchPages(low.get(), from, to);
       Slice slice{begin, end, std::vector<size_t>(buckets, 0)};
       for (size_t run = begin; run < end; ++run) {
         for (uint16_t s : runs.sectors(static_cast<uint32_t>(run))) ++slice.next[s >> kBucketBits];
