@@ -805,11 +805,11 @@ void registerAll() {
   }
   // The filter of the largest universe's "-e3" list on 2 and 8 threads.
   for (const unsigned threads : {2u, 8u}) {
-    configured(
-        benchmark::RegisterBenchmark(("Filter/" + caseName(kLargestUniverse, threeEntrances) + "/" +
-                                      std::to_string(threads) + " threads")
-                                         .c_str(),
-                                     filterOnThreads, kLargestUniverse, threeEntrances, threads));
+    configured(benchmark::RegisterBenchmark(
+        ("FilterOnThreads/" + caseName(kLargestUniverse, threeEntrances) + "/" +
+         std::to_string(threads) + " threads")
+            .c_str(),
+        filterOnThreads, kLargestUniverse, threeEntrances, threads));
   }
 }
 
