@@ -73,10 +73,11 @@ class BubbleList {
   // Appends to `filtered` a copy of every bubble that no other bubble of this
   // list makes redundant: of equal bubbles only the last survives, and a
   // bubble covered by another, not equal one is dropped. Order is kept.
-  // The work on each growth's bubbles and the tests for covers by bubbles
-  // of other growths, most of the work on large lists, go through `runner`
-  // when one is given, by ranges of the bubbles; without, they run on the
-  // calling thread. The result is the same either way.
+  // Every step over the whole list (the cut into growths, the work on each
+  // growth's bubbles, the index of the sectors, the tests for covers by
+  // bubbles of other growths and the copies) goes through `runner` when one
+  // is given, by ranges; without, they run on the calling thread. The
+  // result, and where the copies' sectors lie, is the same either way.
   // REQUIRES: filtered is empty
   void filterInto(BubbleList& filtered, const RangeRunner& runner = {}) const;
 
