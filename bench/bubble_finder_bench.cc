@@ -735,6 +735,30 @@ void graphBuild(benchmark::State& state, const MapChoice& choice, unsigned threa
   finish(state, heap);
 }
 
+// The filter on threads kept for it, as a call on several threads runs it.
+void filterOnThreads(benchmark::State& state, const MapChoice& choice, const Setting& setting,
+                     unsigned threads) {
+  SearchCase& c = searchCase(choice, setting);
+  const BubbleList& found = c.found();
+  RangeThreads kept(threads);
+  const RangeRunner runner = [&kept](size_t count,
+                                     const std::function<void(size_t, size_t)>& work) {
+    kept.run(count, work);
+  };
+  HeapPeak heap;
+  std::optional<BubbleList> last;
+  for (auto _ : state) {
+    last.reset();
+    heap.start();
+    last.emplace(c.settings().maxBubbles);
+    found.filterInto(*last, runner);
+    heap.stop();
+  }
+  state.counters["kept"] = static_cast<double>(last->size());
+  checkResult(state, caseName(choice, setting), last->resultText());
+  finish(state, heap);
+}
+
 // Every benchmark runs for at least this long, and at least once.
 constexpr double kMinSeconds = 0.5;
 
@@ -812,6 +836,14 @@ void registerAll() {
                                std::to_string(threads) + " threads";
       configured(benchmark::RegisterBenchmark(name.c_str(), sectorFileInRanges, threads, afresh));
     }
+  }
+  // The filter of the largest universe's "-e3" list on 2 and 8 threads.
+  for (const unsigned threads : {2u, 8u}) {
+    configured(benchmark::RegisterBenchmark(
+        ("FilterOnThreads/" + caseName(kLargestUniverse, threeEntrances) + "/" +
+         std::to_string(threads) + " threads")
+            .c_str(),
+        filterOnThreads, kLargestUniverse, threeEntrances, threads));
   }
 }
 

@@ -218,10 +218,11 @@ def main():
             rows.append(["Read + Write", fmt_ms(read["ms"] + write["ms"])])
         print(table(["operation", "ms"], rows))
 
-    builds = [n for n in runs if n.startswith(("EdgeList/", "Graph/"))]
+    builds = [n for n in runs if n.startswith(("EdgeList/", "Graph/", "FilterOnThreads/"))]
     if builds:
         print()
-        print("The tool's load of an edge list, and the search graph's build:")
+        print("The tool's load of an edge list, the search graph's build, and the filter on "
+              "threads:")
         print(table(["benchmark", "ms"], [[n, fmt_ms(runs[n]["ms"])] for n in builds]))
 
     if base:

@@ -18,12 +18,13 @@ using RangeRunner =
     std::function<void(size_t count, const std::function<void(size_t begin, size_t end)>& work)>;
 
 // Runs work over 0..count-1 through `runner`, or on the calling thread as
-// one range when it is unset (none when count is 0).
+// one range when it is unset; nothing at all when count is 0.
 inline void runByRanges(const RangeRunner& runner, size_t count,
                         const std::function<void(size_t begin, size_t end)>& work) {
+  if (count == 0) return;
   if (runner) {
     runner(count, work);
-  } else if (count != 0) {
+  } else {
     work(0, count);
   }
 }

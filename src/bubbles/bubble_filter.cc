@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "bubbles/bubble_list.h"
@@ -21,17 +22,24 @@ std::unique_ptr<T[]> uninitialised(size_t count) {
   return std::unique_ptr<T[]>(new T[count]);
 }
 
-// Runs work(begin, end) over 0..count-1: through the runner when there is
-// one, else on the calling thread in one range.
-void forRanges(const RangeRunner& runner, size_t count,
-               const std::function<void(size_t begin, size_t end)>& work) {
-  if (count == 0) return;
-  if (runner) {
-    runner(count, work);
-  } else {
-    work(0, count);
-  }
+// Writes to every page of values[from..to-1], so that the calling thread
+// is the one to touch them first.
+template <typename T>
+void touchPages(T* values, size_t from, size_t to) {
+  constexpr size_t kPageValues = 4096 / sizeof(T);
+  for (size_t k = from; k < to; k += kPageValues) values[k] = T{};
 }
+
+// total * at / count, rounded down, without overflow where size_t has 32
+// bits. REQUIRES: at <= count, count < 2^32
+size_t shareOf(size_t total, size_t at, size_t count) {
+  return total / count * at +
+         static_cast<size_t>(uint64_t{total % count} * uint64_t{at} / uint64_t{count});
+}
+
+// The key of the runs that begin with a bubble: its first sector, or
+// kEmptyKey for an empty bubble.
+constexpr uint32_t kEmptyKey = 1u << 16;
 
 // The found list cut into runs: stretches of consecutive bubbles whose
 // sectors each begin with all the sectors of the bubble before, as the
@@ -39,22 +47,20 @@ void forRanges(const RangeRunner& runner, size_t count,
 // of a run never fall, its last bubble holds the sectors of all of them, and
 // which of its bubbles covers which follows from their counts alone: of two
 // bubbles of one run the longer holds every sector of the shorter, and two
-// of the same length hold the same sectors. Cut on the calling thread; the
-// records of the runs are written group by group, on the filter's threads.
+// of the same length hold the same sectors. Whether a bubble begins a run
+// depends on it and the bubble before alone, so the list is cut by ranges,
+// through the runner when one is given; the records of the runs are then
+// written group by group, on the filter's threads.
 class Runs {
  public:
   // The runs of the list; the records of each are written by describe().
-  explicit Runs(const BubbleList& items)
+  Runs(const BubbleList& items, const RangeRunner& runner)
       : items_(items),
         runOf_(uninitialised<uint32_t>(items.size())),
         sectorCount_(uninitialised<uint32_t>(items.size())),
-        entranceCount_(uninitialised<uint32_t>(items.size())),
-        fewestEntrances_(uninitialised<uint32_t>(items.size())) {
-    const auto n = static_cast<uint32_t>(items.size());
-    for (uint32_t i = 0; i < n; ++i) {
-      if (i == 0 || !extends(items[i - 1], items[i])) first_.push_back(i);
-    }
-    first_.push_back(n);
+        entranceCount_(uninitialised<uint16_t>(items.size())),
+        fewestEntrances_(uninitialised<uint16_t>(items.size())) {
+    cut(runner);
     summaries_ = uninitialised<Summary>(count());
     sectors_ = uninitialised<std::span<const uint16_t>>(count());
   }
@@ -66,12 +72,12 @@ class Runs {
     uint16_t largest = 0;
     for (uint32_t run = firstRun; run < endRun; ++run) {
       // The fewest entrances of each bubble and those after it in its run.
-      uint32_t fewest = UINT32_MAX;
+      uint16_t fewest = UINT16_MAX;
       for (uint32_t i = end(run); i-- > begin(run);) {
         const BubbleView bubble = items_[i];
         runOf_[i] = run;
         sectorCount_[i] = static_cast<uint32_t>(bubble.sectorCount());
-        entranceCount_[i] = static_cast<uint32_t>(bubble.entranceCount());
+        entranceCount_[i] = static_cast<uint16_t>(bubble.entranceCount());
         fewest = std::min(fewest, entranceCount_[i]);
         fewestEntrances_[i] = fewest;
       }
@@ -87,6 +93,10 @@ class Runs {
   uint32_t count() const { return static_cast<uint32_t>(first_.size() - 1); }
   uint32_t begin(uint32_t run) const { return first_[run]; }
   uint32_t end(uint32_t run) const { return first_[run + 1]; }
+  // The key of the run's first bubble.
+  uint32_t key(uint32_t run) const { return keys_[run]; }
+  // Whether a run begins with an empty bubble and goes on with others.
+  bool anyEmptyThenNot() const { return emptyThenNot_; }
   uint32_t runOf(size_t i) const { return runOf_[i]; }
   // The sectors of every bubble of the run: those of its last one.
   // REQUIRES: the run described
@@ -130,6 +140,57 @@ class Runs {
            std::equal(earlier.sectors().begin(), earlier.sectors().end(), later.sectors().begin());
   }
 
+  // The runs that begin in one range of bubbles.
+  struct Cut {
+    size_t begin;
+    std::vector<uint32_t> firsts;
+    std::vector<uint32_t> keys;
+    bool emptyThenNot;
+  };
+
+  // Finds the first bubble and the key of every run, range by range, and
+  // puts the ranges' findings together in order.
+  void cut(const RangeRunner& runner) {
+    const size_t n = items_.size();
+    std::mutex lock;
+    std::vector<Cut> cuts;
+    runByRanges(runner, n, [&](size_t begin, size_t end) {
+      Cut here{begin, {}, {}, false};
+      for (size_t i = begin; i < end; ++i) {
+        const BubbleView bubble = items_[i];
+        if (i != 0) {
+          const BubbleView before = items_[i - 1];
+          if (extends(before, bubble)) {
+            here.emptyThenNot |= before.sectorCount() == 0 && bubble.sectorCount() != 0;
+            continue;
+          }
+        }
+        here.firsts.push_back(static_cast<uint32_t>(i));
+        here.keys.push_back(bubble.sectorCount() == 0 ? kEmptyKey : bubble.sectors().front());
+      }
+      const std::lock_guard<std::mutex> guard(lock);
+      cuts.push_back(std::move(here));
+    });
+    if (cuts.size() == 1) {
+      first_ = std::move(cuts.front().firsts);
+      keys_ = std::move(cuts.front().keys);
+      emptyThenNot_ = cuts.front().emptyThenNot;
+    } else {
+      std::sort(cuts.begin(), cuts.end(),
+                [](const Cut& a, const Cut& b) { return a.begin < b.begin; });
+      size_t runs = 0;
+      for (const Cut& piece : cuts) runs += piece.firsts.size();
+      first_.reserve(runs + 1);
+      keys_.reserve(runs);
+      for (const Cut& piece : cuts) {
+        first_.insert(first_.end(), piece.firsts.begin(), piece.firsts.end());
+        keys_.insert(keys_.end(), piece.keys.begin(), piece.keys.end());
+        emptyThenNot_ |= piece.emptyThenNot;
+      }
+    }
+    first_.push_back(static_cast<uint32_t>(n));
+  }
+
   struct Summary {
     uint32_t longest;
     uint32_t fewestEntrances;
@@ -137,14 +198,16 @@ class Runs {
 
   const BubbleList& items_;
   std::vector<uint32_t> first_;
+  std::vector<uint32_t> keys_;
+  bool emptyThenNot_ = false;
   // By bubble, apart from the bubbles and as small as the list's own
   // records allow, for the walks over many runs. Left uninitialised until
   // describe() writes them, so that the threads describing the runs are the
   // first to touch their pages.
   std::unique_ptr<uint32_t[]> runOf_;
   std::unique_ptr<uint32_t[]> sectorCount_;
-  std::unique_ptr<uint32_t[]> entranceCount_;
-  std::unique_ptr<uint32_t[]> fewestEntrances_;
+  std::unique_ptr<uint16_t[]> entranceCount_;
+  std::unique_ptr<uint16_t[]> fewestEntrances_;
   std::unique_ptr<Summary[]> summaries_;
   // By run, apart from the list's records, for the walks over many runs.
   std::unique_ptr<std::span<const uint16_t>[]> sectors_;
@@ -158,16 +221,13 @@ class Runs {
 // lie together, as the seeds of a search's list do, and the empty bubbles
 // have runs of their own, those runs together are a group. Otherwise all
 // the runs are one group.
-std::vector<uint32_t> groupsOf(const BubbleList& items, const Runs& runs) {
-  constexpr uint32_t kEmpty = 1u << 16;
+std::vector<uint32_t> groupsOf(const Runs& runs) {
+  if (runs.anyEmptyThenNot()) return {0, runs.count()};
   std::vector<uint32_t> firsts;
-  std::vector<bool> seen(kEmpty + 1, false);
+  std::vector<bool> seen(kEmptyKey + 1, false);
   uint32_t last = UINT32_MAX;
   for (uint32_t run = 0; run < runs.count(); ++run) {
-    const BubbleView head = items[runs.begin(run)];
-    const BubbleView tail = items[runs.end(run) - 1];
-    if (head.sectorCount() == 0 && tail.sectorCount() != 0) return {0, runs.count()};
-    const uint32_t key = head.sectorCount() == 0 ? kEmpty : head.sectors().front();
+    const uint32_t key = runs.key(run);
     if (key == last) continue;
     if (seen[key]) return {0, runs.count()};
     seen[key] = true;
@@ -282,11 +342,11 @@ class GroupFilter {
 // one is given. Every bubble's mark is written.
 void describeAndDropInRuns(const BubbleList& items, Runs& runs, const RangeRunner& runner,
                            uint8_t* dropped) {
-  const std::vector<uint32_t> groups = groupsOf(items, runs);
+  const std::vector<uint32_t> groups = groupsOf(runs);
   std::vector<uint32_t> groupStart(groups.size());
   for (size_t g = 0; g < groups.size(); ++g) groupStart[g] = runs.begin(groups[g]);
   std::atomic<uint16_t> largest{0};
-  forRanges(runner, items.size(), [&](size_t begin, size_t end) {
+  runByRanges(runner, items.size(), [&](size_t begin, size_t end) {
     GroupFilter filter(items, runs, dropped);
     uint16_t most = 0;
     size_t g = static_cast<size_t>(
@@ -301,42 +361,151 @@ void describeAndDropInRuns(const BubbleList& items, Runs& runs, const RangeRunne
   runs.setLargestSector(largest.load());
 }
 
-// Which runs hold each sector, each run listed once per sector, in order.
+// Which runs hold each sector, in order: a run is listed once for each time
+// its sectors name the sector, which for a bubble of distinct sectors is
+// once. Built on the calling thread without a runner. With one, the runs'
+// sectors are first placed by ranges of runs into buckets of consecutive
+// sector numbers, then each bucket is sorted by sector on its own: the same
+// lists come out.
 class SectorIndex {
  public:
-  SectorIndex(const Runs& runs, size_t sectorValues) : begin_(sectorValues + 2, 0) {
-    std::vector<uint32_t> lastSeen(sectorValues, UINT32_MAX);
-    for (uint32_t run = 0; run < runs.count(); ++run) {
-      for (uint16_t s : runs.sectors(run)) {
-        if (lastSeen[s] != run) {
-          lastSeen[s] = run;
-          ++begin_[s + 2u];
-        }
-      }
-    }
-    // begin_[s + 1] becomes the beginning of sector s, and then, as its
-    // holders are placed, its end: the beginning of s + 1.
-    for (size_t k = 2; k < begin_.size(); ++k) begin_[k] += begin_[k - 1];
-    holders_.resize(begin_[sectorValues + 1]);
-    std::fill(lastSeen.begin(), lastSeen.end(), UINT32_MAX);
-    for (uint32_t run = 0; run < runs.count(); ++run) {
-      for (uint16_t s : runs.sectors(run)) {
-        if (lastSeen[s] != run) {
-          lastSeen[s] = run;
-          holders_[begin_[s + 1u]++] = run;
-        }
-      }
+  SectorIndex(const Runs& runs, size_t sectorValues, const RangeRunner& runner)
+      : sectorValues_(sectorValues), begin_(uninitialised<size_t>(sectorValues + 2)) {
+    if (runner) {
+      buildByBuckets(runs, runner);
+    } else {
+      build(runs);
     }
   }
 
   size_t holderCount(uint16_t s) const { return begin_[s + 1u] - begin_[s]; }
   std::span<const uint32_t> holders(uint16_t s) const {
-    return {holders_.data() + begin_[s], holderCount(s)};
+    return {holders_.get() + begin_[s], holderCount(s)};
   }
+  // The most runs listed for one sector.
+  size_t mostHolders() const { return mostHolders_; }
 
  private:
-  std::vector<size_t> begin_;
-  std::vector<uint32_t> holders_;
+  static constexpr unsigned kBucketBits = 8;
+  static constexpr size_t kBucketValues = size_t{1} << kBucketBits;
+
+  void build(const Runs& runs) {
+    std::fill(begin_.get(), begin_.get() + sectorValues_ + 2, size_t{0});
+    for (uint32_t run = 0; run < runs.count(); ++run) {
+      for (uint16_t s : runs.sectors(run)) ++begin_[s + 2u];
+    }
+    for (size_t k = 2; k < sectorValues_ + 2; ++k) {
+      mostHolders_ = std::max(mostHolders_, begin_[k]);
+      begin_[k] += begin_[k - 1];
+    }
+    // begin_[s + 1] is the beginning of sector s, and then, as its holders
+    // are placed, its end: the beginning of s + 1.
+    holders_ = uninitialised<uint32_t>(begin_[sectorValues_ + 1]);
+    for (uint32_t run = 0; run < runs.count(); ++run) {
+      for (uint16_t s : runs.sectors(run)) holders_[begin_[s + 1u]++] = run;
+    }
+  }
+
+  // The runs from `begin` to `end`, and how many of their sectors fall in
+  // each bucket; then where the next of them goes in each bucket.
+  struct Slice {
+    size_t begin;
+    size_t end;
+    std::vector<size_t> next;
+  };
+
+  void buildByBuckets(const Runs& runs, const RangeRunner& runner) {
+    const size_t buckets = (sectorValues_ + kBucketValues - 1) >> kBucketBits;
+    size_t total = 0;
+    for (uint32_t run = 0; run < runs.count(); ++run) total += runs.sectors(run).size();
+    holders_ = uninitialised<uint32_t>(total);
+    // The low bits of the sector of each holder, while it lies in its bucket.
+    const std::unique_ptr<uint8_t[]> low = uninitialised<uint8_t>(total);
+    std::mutex lock;
+    std::vector<Slice> slices;
+    runByRanges(runner, runs.count(), [&](size_t begin, size_t end) {
+      if (begin == end) return;
+      // The holders are placed all over the arrays, by every range at once:
+      // each range first touches a share of their pages, so that no page is
+      // first touched by several threads at the same time.
+      const size_t from = shareOf(total, begin, runs.count());
+      const size_t to = shareOf(total, end, runs.count());
+      touchPages(holders_.get(), from, to);
+      touchPages(low.get(), from, to);
+      Slice slice{begin, end, std::vector<size_t>(buckets, 0)};
+      for (size_t run = begin; run < end; ++run) {
+        for (uint16_t s : runs.sectors(static_cast<uint32_t>(run))) ++slice.next[s >> kBucketBits];
+      }
+      const std::lock_guard<std::mutex> guard(lock);
+      slices.push_back(std::move(slice));
+    });
+    std::sort(slices.begin(), slices.end(),
+              [](const Slice& a, const Slice& b) { return a.begin < b.begin; });
+    // Each bucket holds the sectors of the slices in their order.
+    std::vector<size_t> bucketBegin(buckets + 1, 0);
+    for (size_t b = 0; b < buckets; ++b) {
+      size_t at = bucketBegin[b];
+      for (Slice& slice : slices) at += std::exchange(slice.next[b], at);
+      bucketBegin[b + 1] = at;
+    }
+    runByRanges(runner, runs.count(), [&](size_t begin, size_t end) {
+      // The slices that begin in this range.
+      auto slice = std::lower_bound(slices.begin(), slices.end(), begin,
+                                    [](const Slice& a, size_t at) { return a.begin < at; });
+      for (; slice != slices.end() && slice->begin < end; ++slice) {
+        for (size_t run = slice->begin; run < slice->end; ++run) {
+          for (uint16_t s : runs.sectors(static_cast<uint32_t>(run))) {
+            const size_t at = slice->next[s >> kBucketBits]++;
+            holders_[at] = static_cast<uint32_t>(run);
+            low[at] = static_cast<uint8_t>(s & (kBucketValues - 1));
+          }
+        }
+      }
+    });
+    std::atomic<size_t> most{0};
+    runByRanges(runner, sectorValues_, [&](size_t begin, size_t end) {
+      std::vector<uint32_t> held;
+      size_t mostHere = 0;
+      // The buckets that begin in this range of sector numbers.
+      for (size_t b = (begin + kBucketValues - 1) >> kBucketBits; b << kBucketBits < end; ++b) {
+        mostHere =
+            std::max(mostHere, sortBucket(b, bucketBegin[b], bucketBegin[b + 1], low.get(), held));
+      }
+      size_t seen = most.load();
+      while (mostHere > seen && !most.compare_exchange_weak(seen, mostHere)) {
+      }
+    });
+    mostHolders_ = most.load();
+    begin_[sectorValues_] = total;
+    begin_[sectorValues_ + 1] = total;
+  }
+
+  // Sorts the holders of bucket b, which lie from `from` to `to` in the
+  // order of their runs, by sector, keeping that order within each sector,
+  // and writes where each of its sectors begins; returns the most holders
+  // of one of them. `held` is room for a copy.
+  size_t sortBucket(size_t b, size_t from, size_t to, const uint8_t* low,
+                    std::vector<uint32_t>& held) {
+    size_t next[kBucketValues] = {};
+    for (size_t k = from; k < to; ++k) ++next[low[k]];
+    const size_t first = b << kBucketBits;
+    const size_t values = std::min(kBucketValues, sectorValues_ - first);
+    size_t most = 0;
+    size_t at = from;
+    for (size_t v = 0; v < kBucketValues; ++v) {
+      most = std::max(most, next[v]);
+      if (v < values) begin_[first + v] = at;
+      at += std::exchange(next[v], at);
+    }
+    held.assign(holders_.get() + from, holders_.get() + to);
+    for (size_t k = from; k < to; ++k) holders_[next[low[k]]++] = held[k - from];
+    return most;
+  }
+
+  const size_t sectorValues_;
+  std::unique_ptr<size_t[]> begin_;
+  std::unique_ptr<uint32_t[]> holders_;
+  size_t mostHolders_ = 0;
 };
 
 // Whether a bubble of another run than its own covers bubble i without being
@@ -355,15 +524,18 @@ class CrossRunCovers {
   class Scratch {
    public:
     explicit Scratch(const CrossRunCovers& covers)
-        : mark_(covers.sectorValues_, 0), runMark_(covers.runs_.count(), 0) {}
+        : mark_(covers.sectorValues_, 0),
+          runMark_(covers.runs_.count(), 0),
+          mostPasses_(covers.index_.mostHolders()) {}
 
    private:
     friend class CrossRunCovers;
 
     // The stamp of a new test, above every stamp given before; the stamps
-    // start afresh while there is no longer room for one pass over every run.
+    // start afresh while there is no longer room for a pass over every run
+    // listed for one sector.
     uint32_t startTest() {
-      if (tag_ > UINT32_MAX - runMark_.size() - 1) {
+      if (tag_ > UINT32_MAX - mostPasses_ - 1) {
         std::fill(mark_.begin(), mark_.end(), 0);
         std::fill(runMark_.begin(), runMark_.end(), 0);
         tag_ = 0;
@@ -375,13 +547,15 @@ class CrossRunCovers {
 
     std::vector<uint32_t> mark_;
     std::vector<uint32_t> runMark_;
+    const size_t mostPasses_;
     uint32_t tag_ = 0;
   };
 
-  CrossRunCovers(const BubbleList& items, const Runs& runs)
+  // Builds the index through the runner when one is given.
+  CrossRunCovers(const BubbleList& items, const Runs& runs, const RangeRunner& runner)
       : items_(items),
         runs_(runs),
-        index_(runs, runs.sectorValues()),
+        index_(runs, runs.sectorValues(), runner),
         sectorValues_(runs.sectorValues()) {}
 
   // Marks dropped every bubble i from begin to end-1 that is neither
@@ -475,21 +649,160 @@ class CrossRunCovers {
   const size_t sectorValues_;
 };
 
+// Marks dropped every bubble from begin to end-1 that is empty and not
+// dropped already and that another bubble covers: any with no more entrances
+// that is not equal to it.
+void dropCoveredEmpty(const BubbleList& items, size_t begin, size_t end, uint8_t* dropped) {
+  for (size_t i = begin; i < end; ++i) {
+    if (dropped[i] != 0) continue;
+    const BubbleView bubble = items[i];
+    if (bubble.sectorCount() != 0) continue;
+    for (size_t j = 0; j < items.size() && dropped[i] == 0; ++j) {
+      dropped[i] =
+          j != i && !bubble.equals(items[j]) && items[j].entranceCount() <= bubble.entranceCount();
+    }
+  }
+}
+
+// Whether a copy of `later` appended right after one of `earlier` shares its
+// sectors: when it begins with all of them, and there are some.
+bool sharesSectors(const BubbleView& earlier, const BubbleView& later) {
+  const std::span<const uint16_t> shared = earlier.sectors();
+  if (shared.empty() || shared.size() > later.sectorCount()) return false;
+  return shared.data() == later.sectors().data() ||
+         std::equal(shared.begin(), shared.end(), later.sectors().begin());
+}
+
 }  // namespace
+
+void BubbleList::appendUnmarked(const BubbleList& from, uint8_t* marks, const RangeRunner& runner) {
+  constexpr uint8_t kShares = 2;
+  const size_t sectorRoom = from.sectorRoom_;
+  const size_t entranceRoom = from.entranceRoom_;
+  // The bubbles copied from one range of `from`: how many, the first and the
+  // last, and the numbers their copies take in the stores, the first one's
+  // sectors counted whole; then where the copies go.
+  struct Piece {
+    size_t begin;
+    size_t end;
+    size_t copies = 0;
+    size_t first = 0;
+    size_t last = 0;
+    size_t sectors = 0;
+    size_t entrances = 0;
+    size_t entryAt = 0;
+    size_t sectorAt = 0;
+    size_t entranceAt = 0;
+    // The sector count of the copy before the first, when the first shares.
+    size_t sharedBefore = 0;
+  };
+  std::mutex lock;
+  std::vector<Piece> pieces;
+  runByRanges(runner, from.size(), [&](size_t begin, size_t end) {
+    Piece piece{begin, end};
+    for (size_t i = begin; i < end; ++i) {
+      if (marks[i] != 0) continue;
+      const BubbleView bubble = from[i];
+      size_t sectors = std::max(sectorRoom, bubble.sectorCount());
+      if (piece.copies == 0) {
+        piece.first = i;
+      } else if (sectorRoom == 0 && sharesSectors(from[piece.last], bubble)) {
+        marks[i] = kShares;
+        sectors -= from[piece.last].sectorCount();
+      }
+      piece.sectors += sectors;
+      piece.entrances += std::max(entranceRoom, bubble.entranceCount());
+      piece.last = i;
+      ++piece.copies;
+    }
+    if (piece.copies == 0) return;
+    const std::lock_guard<std::mutex> guard(lock);
+    pieces.push_back(piece);
+  });
+  std::sort(pieces.begin(), pieces.end(),
+            [](const Piece& a, const Piece& b) { return a.begin < b.begin; });
+  size_t copies = 0;
+  size_t sectors = 0;
+  size_t entrances = 0;
+  size_t taken = 0;
+  for (Piece& piece : pieces) {
+    if (entries_.size() + copies >= capacity_) break;
+    if (taken > 0 && sectorRoom == 0) {
+      const BubbleView before = from[pieces[taken - 1].last];
+      if (sharesSectors(before, from[piece.first])) {
+        marks[piece.first] = kShares;
+        piece.sharedBefore = before.sectorCount();
+        piece.sectors -= piece.sharedBefore;
+      }
+    }
+    piece.entryAt = entries_.size() + copies;
+    piece.sectorAt = sectors;
+    piece.entranceAt = entrances;
+    // The last piece taken may fill the list before its end.
+    piece.copies = std::min<size_t>(piece.copies, capacity_ - piece.entryAt);
+    copies += piece.copies;
+    sectors += piece.sectors;
+    entrances += piece.entrances;
+    ++taken;
+  }
+  pieces.resize(taken);
+  const size_t entryBegin = entries_.size();
+  entries_.resize(entryBegin + copies);
+  uint16_t* const sectorBlock = sectors_.take(sectors);
+  uint16_t* const entranceBlock = entrances_.take(entrances);
+  runByRanges(runner, from.size(), [&](size_t begin, size_t end) {
+    // The pieces that begin in this range.
+    auto piece = std::lower_bound(pieces.begin(), pieces.end(), begin,
+                                  [](const Piece& a, size_t at) { return a.begin < at; });
+    for (; piece != pieces.end() && piece->begin < end; ++piece) {
+      size_t sectorAt = piece->sectorAt;
+      size_t entranceAt = piece->entranceAt;
+      size_t before = piece->sharedBefore;
+      size_t i = piece->first;
+      for (size_t k = piece->entryAt; k < piece->entryAt + piece->copies; ++i) {
+        if (marks[i] == 1) continue;
+        const BubbleView bubble = from[i];
+        const std::span<const uint16_t> own = bubble.sectors();
+        const uint16_t* sectorsAt = nullptr;
+        if (marks[i] == kShares) {
+          std::copy(own.begin() + static_cast<std::ptrdiff_t>(before), own.end(),
+                    sectorBlock + sectorAt);
+          sectorsAt = sectorBlock + (sectorAt - before);
+          sectorAt += own.size() - before;
+        } else if (const size_t room = std::max(sectorRoom, own.size()); room != 0) {
+          std::copy(own.begin(), own.end(), sectorBlock + sectorAt);
+          sectorsAt = sectorBlock + sectorAt;
+          sectorAt += room;
+        }
+        const std::span<const uint16_t> gates = bubble.entrances();
+        const uint16_t* entrancesAt = nullptr;
+        if (const size_t room = std::max(entranceRoom, gates.size()); room != 0) {
+          std::copy(gates.begin(), gates.end(), entranceBlock + entranceAt);
+          entrancesAt = entranceBlock + entranceAt;
+          entranceAt += room;
+        }
+        entries_[k++] = Entry(sectorsAt, entrancesAt, static_cast<uint32_t>(own.size()),
+                              static_cast<uint32_t>(bubble.oneWayExitCount()),
+                              static_cast<uint16_t>(gates.size()), bubble.outsideEntry());
+        before = own.size();
+      }
+    }
+  });
+}
 
 void BubbleList::filterInto(BubbleList& filtered, const RangeRunner& runner) const {
   const size_t n = size();
-  Runs runs(*this);
+  Runs runs(*this, runner);
   // One byte per bubble, so that ranges marked at the same time never share
   // a word.
   const std::unique_ptr<uint8_t[]> dropped = uninitialised<uint8_t>(n);
   describeAndDropInRuns(*this, runs, runner, dropped.get());
-  const CrossRunCovers covers(*this, runs);
+  const CrossRunCovers covers(*this, runs, runner);
   // The scratches of the ranges tested at the same time, each kept for the
   // ranges after.
   std::mutex lock;
   std::vector<std::unique_ptr<CrossRunCovers::Scratch>> scratches;
-  forRanges(runner, n, [&](size_t begin, size_t end) {
+  runByRanges(runner, n, [&](size_t begin, size_t end) {
     std::unique_ptr<CrossRunCovers::Scratch> scratch;
     {
       const std::lock_guard<std::mutex> guard(lock);
@@ -500,22 +813,11 @@ void BubbleList::filterInto(BubbleList& filtered, const RangeRunner& runner) con
     }
     if (!scratch) scratch = std::make_unique<CrossRunCovers::Scratch>(covers);
     covers.testRange(begin, end, *scratch, dropped.get());
+    dropCoveredEmpty(*this, begin, end, dropped.get());
     const std::lock_guard<std::mutex> guard(lock);
     scratches.push_back(std::move(scratch));
   });
-  for (size_t i = 0; i < n; ++i) {
-    if (dropped[i] != 0) continue;
-    const BubbleView bubble = (*this)[i];
-    if (bubble.sectorCount() == 0) {
-      // An empty bubble is covered by every other bubble with no more
-      // entrances that is not equal to it.
-      for (size_t j = 0; j < n && dropped[i] == 0; ++j) {
-        dropped[i] = j != i && !bubble.equals((*this)[j]) &&
-                     (*this)[j].entranceCount() <= bubble.entranceCount();
-      }
-    }
-    if (dropped[i] == 0) filtered.appendCopy(bubble, sectorRoom_, entranceRoom_);
-  }
+  filtered.appendUnmarked(*this, dropped.get(), runner);
 }
 
 }  // namespace bubblefinder

@@ -11,16 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/range_runner.h"
 #include "bubbles/bubble.h"
 
 namespace bubblefinder {
-
-// Runs work(begin, end) over ranges that together cover 0..count-1 exactly
-// once, in any order and on any threads, and returns once every range is
-// done; an exception thrown by a range comes out of the runner. Work on
-// different ranges may run at the same time.
-using RangeRunner =
-    std::function<void(size_t count, const std::function<void(size_t begin, size_t end)>& work)>;
 
 // Owns its bubbles, in the order appended. Their sector numbers lie in one
 // store of 16-bit numbers, in blocks that never move, and their entrances in
@@ -73,10 +67,11 @@ class BubbleList {
   // Appends to `filtered` a copy of every bubble that no other bubble of this
   // list makes redundant: of equal bubbles only the last survives, and a
   // bubble covered by another, not equal one is dropped. Order is kept.
-  // The work on each growth's bubbles and the tests for covers by bubbles
-  // of other growths, most of the work on large lists, go through `runner`
-  // when one is given, by ranges of the bubbles; without, they run on the
-  // calling thread. The result is the same either way.
+  // Every step over the whole list (the cut into growths, the work on each
+  // growth's bubbles, the index of the sectors, the tests for covers by
+  // bubbles of other growths and the copies) goes through `runner` when one
+  // is given, by ranges; without, they run on the calling thread. The
+  // result, and where the copies' sectors lie, is the same either way.
   // REQUIRES: filtered is empty
   void filterInto(BubbleList& filtered, const RangeRunner& runner = {}) const;
 
@@ -127,6 +122,15 @@ class BubbleList {
   // Appends a copy with room for at least `sectorRoom` sectors and
   // `entranceRoom` entrances; 0 and 0 for no room beyond the contents.
   bool appendCopy(const BubbleView& bubble, size_t sectorRoom, size_t entranceRoom);
+  // Appends, until the list is full, a copy of every bubble of `from` whose
+  // mark is 0, in order, with the room that `from` gives its bubbles; each
+  // copy shares the sectors of the copy before when it begins with all of
+  // them and no room is given. The places of all copies are worked out
+  // first, then the copies are made by ranges, through `runner` when one is
+  // given. The marks of the bubbles copied become 0 or, for a copy that
+  // shares, 2.
+  // REQUIRES: the list is empty; marks are 0 or 1
+  void appendUnmarked(const BubbleList& from, uint8_t* marks, const RangeRunner& runner);
 
   std::vector<Entry> entries_;
   Store sectors_;

@@ -166,11 +166,20 @@ std::vector<std::string> contentsOf(const BubbleList& list, bool sharing = false
   return contents;
 }
 
+// How randomGrowths() draws the sectors of a growth: from 1 to 12, or
+// spread over a few thousand numbers, and with a sector now and then named
+// twice in a bubble, which no search records but a list may hold.
+struct GrowthSectors {
+  bool spread = false;
+  bool repeated = false;
+};
+
 // Growths of a few random sectors each, their snapshots one after another
 // as the search records them: each begins with the sectors of the one
 // before, now and then with as many sectors and other entrances; now and
 // then an empty bubble, and some bubbles recorded twice.
-std::vector<Bubble> randomGrowths(const BubbleLimits& limits, std::mt19937& rng, int growths) {
+std::vector<Bubble> randomGrowths(const BubbleLimits& limits, std::mt19937& rng, int growths,
+                                  GrowthSectors drawn = {}) {
   std::vector<Bubble> bubbles;
   std::uniform_int_distribution<int> percent(0, 99);
   for (int g = 0; g < growths; ++g) {
@@ -178,6 +187,12 @@ std::vector<Bubble> randomGrowths(const BubbleLimits& limits, std::mt19937& rng,
     std::vector<uint16_t> order(12);
     for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<uint16_t>(1 + k);
     std::shuffle(order.begin(), order.end(), rng);
+    if (drawn.spread) {
+      const int base = percent(rng) * 30;
+      for (uint16_t& s : order) s = static_cast<uint16_t>(base + s * 277);
+    }
+    if (drawn.repeated && percent(rng) < 30)
+      order[1 + static_cast<size_t>(percent(rng) % 11)] = order[0];
     size_t length = 1 + static_cast<size_t>(percent(rng) % 4);
     const int snapshots = 1 + percent(rng) % 5;
     for (int k = 0; k < snapshots && length <= order.size(); ++k) {
@@ -310,6 +325,36 @@ TEST(BubbleListTest, FilterKeepsWhatItsDefinitionKeepsOnRandomLists) {
     foundInAll += found.size();
   }
   EXPECT_GT(foundInAll, 2 * keptInAll);
+}
+
+// On lists whose sectors fill several hundred numbers, whose bubbles may
+// name a sector twice or get the full room of their limits, and into lists
+// that fill up before the end, the filter keeps what its definition keeps,
+// with and without a runner, and lays out its copies alike.
+TEST(BubbleListTest, FilterKeepsWhatItsDefinitionKeepsOnSpreadLists) {
+  std::mt19937 rng(20261227);
+  for (const bool preallocate : {false, true}) {
+    const BubbleLimits limits{15, 3, preallocate};
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE(std::string(preallocate ? "preallocated, " : "") + "round " +
+                   std::to_string(round));
+      const std::vector<Bubble> bubbles =
+          randomGrowths(limits, rng, 60, {.spread = true, .repeated = round % 2 == 1});
+      BubbleList found(100000);
+      for (const Bubble& bubble : bubbles) ASSERT_TRUE(found.append(bubble));
+      std::vector<std::string> expected = keptByDefinition(found);
+      const auto capacity = static_cast<uint32_t>(
+          round % 4 == 3 ? std::uniform_int_distribution<size_t>(0, expected.size())(rng)
+                         : found.size());
+      expected.resize(std::min<size_t>(expected.size(), capacity));
+      BubbleList alone(capacity);
+      found.filterInto(alone);
+      EXPECT_EQ(textsOf(alone), expected);
+      BubbleList byPieces(capacity);
+      found.filterInto(byPieces, testing::backwardsInRandomRanges(rng, 6));
+      EXPECT_EQ(contentsOf(byPieces, true), contentsOf(alone, true));
+    }
+  }
 }
 
 TEST(BubbleListTest, ResultTextJoinsBehindOneSpace) {
