@@ -29,7 +29,8 @@ namespace bubblefinder {
 // const. Any thread may read and keep at once.
 //
 // Owns the blocks of the graph it was built from and the walks; the graph
-// itself is not kept.
+// itself is not kept. REQUIRES: moved, if at all, before any search reads
+// it (the searches share it through a SharedAid).
 class FarSideWalks {
  public:
   // The small steps (see Walk) kept of all walks together, 8 MiB: on a map
