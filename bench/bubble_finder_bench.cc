@@ -320,7 +320,9 @@ void searchPhase(benchmark::State& state, const MapChoice& choice, const Setting
   finish(state, heap);
 }
 
-void filterPhase(benchmark::State& state, SearchCase& c, const std::string& name) {
+// The filter on the calling thread, or through `runner`.
+void filterPhase(benchmark::State& state, SearchCase& c, const std::string& name,
+                 const RangeRunner& runner = {}) {
   const BubbleList& found = c.found();
   HeapPeak heap;
   std::optional<BubbleList> last;
@@ -328,7 +330,7 @@ void filterPhase(benchmark::State& state, SearchCase& c, const std::string& name
     last.reset();
     heap.start();
     last.emplace(c.settings().maxBubbles);
-    found.filterInto(*last);
+    found.filterInto(*last, runner);
     heap.stop();
   }
   state.counters["found"] = static_cast<double>(found.size());
@@ -657,10 +659,7 @@ void sectorFileInRanges(benchmark::State& state, unsigned threads, bool afresh) 
     return;
   }
   RangeThreads kept(threads);
-  const RangeRunner runner = [&kept](size_t count,
-                                     const std::function<void(size_t, size_t)>& work) {
-    kept.run(count, work);
-  };
+  const RangeRunner runner = kept.runner();
   std::optional<SectorMap> map(std::in_place);
   for (auto _ : state) {
     if (afresh) map.emplace();
@@ -738,25 +737,9 @@ void graphBuild(benchmark::State& state, const MapChoice& choice, unsigned threa
 // The filter on threads kept for it, as a call on several threads runs it.
 void filterOnThreads(benchmark::State& state, const MapChoice& choice, const Setting& setting,
                      unsigned threads) {
-  SearchCase& c = searchCase(choice, setting);
-  const BubbleList& found = c.found();
   RangeThreads kept(threads);
-  const RangeRunner runner = [&kept](size_t count,
-                                     const std::function<void(size_t, size_t)>& work) {
-    kept.run(count, work);
-  };
-  HeapPeak heap;
-  std::optional<BubbleList> last;
-  for (auto _ : state) {
-    last.reset();
-    heap.start();
-    last.emplace(c.settings().maxBubbles);
-    found.filterInto(*last, runner);
-    heap.stop();
-  }
-  state.counters["kept"] = static_cast<double>(last->size());
-  checkResult(state, caseName(choice, setting), last->resultText());
-  finish(state, heap);
+  const RangeRunner runner = kept.runner();
+  filterPhase(state, searchCase(choice, setting), caseName(choice, setting), runner);
 }
 
 // Every benchmark runs for at least this long, and at least once.

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/range_runner.h"
+
 namespace bubblefinder {
 
 // Ranges are never cut shorter than this, so that each one's set-up is
@@ -42,6 +44,11 @@ class RangeThreads {
   // REQUIRES: leastRange >= 1
   void run(size_t count, const std::function<void(size_t begin, size_t end)>& work,
            size_t leastRange = kLeastRange);
+  // run() with the least range as a RangeRunner, valid while the threads live.
+  RangeRunner runner() {
+    return
+        [this](size_t count, const std::function<void(size_t, size_t)>& work) { run(count, work); };
+  }
 
  private:
   // Takes ranges of the current work until none is left.

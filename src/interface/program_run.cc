@@ -165,12 +165,8 @@ class CallThreads {
  public:
   CallThreads(BubbleFinder& finder, unsigned threads)
       : finder_(finder), threads_(threads), kept_(threads) {
-    finder.setFilterRunner([this](size_t count, const std::function<void(size_t, size_t)>& work) {
-      kept_.run(count, work);
-    });
-    finder.setLoadRunner([this](size_t count, const std::function<void(size_t, size_t)>& work) {
-      kept_.run(count, work);
-    });
+    finder.setFilterRunner(kept_.runner());
+    finder.setLoadRunner(kept_.runner());
   }
   ~CallThreads() {
     finder_.setLoadRunner({});
@@ -185,6 +181,7 @@ class CallThreads {
   void run(size_t count, const std::function<void(size_t, size_t)>& work) {
     kept_.run(count, work);
   }
+  RangeRunner runner() { return kept_.runner(); }
 
  private:
   BubbleFinder& finder_;
@@ -266,11 +263,8 @@ Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string
                                             const BubbleLimits& limits, Console& searchConsole,
                                             BubbleList& found) {
         if (searchThreads > 1) {
-          searchInParallel(
-              map, settings, limits, searchConsole, found, searchThreads, kSeedsPerChunk,
-              [&callThreads](size_t count, const std::function<void(size_t, size_t)>& work) {
-                callThreads->run(count, work);
-              });
+          searchInParallel(map, settings, limits, searchConsole, found, searchThreads,
+                           kSeedsPerChunk, callThreads->runner());
         } else {
           BubbleSearch(map, settings, limits, searchConsole).searchBubbles(found);
         }
