@@ -44,6 +44,20 @@ struct UnsetAllocator {
 template <typename T>
 using UnsetVector = std::vector<T, UnsetAllocator<T>>;
 
+// Writes a default value to each element of elements[first..last-1] whose
+// index is a multiple of the elements in a page of the usual 4 KiB, so that
+// the calling thread is the one to touch those pages first. Ranges that cut
+// one array between them write each such element once. REQUIRES: the
+// elements written are written again before they are read.
+template <typename T>
+void touchPages(T* elements, size_t first, size_t last) {
+  static_assert(sizeof(T) <= 4096);
+  constexpr size_t kPerPage = 4096 / sizeof(T);
+  for (size_t e = (first + kPerPage - 1) / kPerPage * kPerPage; e < last; e += kPerPage) {
+    elements[e] = T{};
+  }
+}
+
 }  // namespace bubblefinder
 
 #endif  // BUBBLEFINDER_BASE_UNSET_ALLOCATOR_H_

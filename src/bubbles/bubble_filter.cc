@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/unset_allocator.h"
 #include "bubbles/bubble_list.h"
 
 namespace bubblefinder {
@@ -20,14 +21,6 @@ namespace {
 template <typename T>
 std::unique_ptr<T[]> uninitialised(size_t count) {
   return std::unique_ptr<T[]>(new T[count]);
-}
-
-// Writes to every page of values[from..to-1], so that the calling thread
-// is the one to touch them first.
-template <typename T>
-void touchPages(T* values, size_t from, size_t to) {
-  constexpr size_t kPageValues = 4096 / sizeof(T);
-  for (size_t k = from; k < to; k += kPageValues) values[k] = T{};
 }
 
 // total * at / count, rounded down, without overflow where size_t has 32

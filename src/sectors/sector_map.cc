@@ -13,17 +13,6 @@ bool listed(std::span<const WarpEntry> list, uint16_t sector) {
 
 const RangeRunner kOneThread;
 
-constexpr size_t kPageBytes = 4096;  // the usual size of a page of memory
-
-size_t roundUp(size_t value, size_t step) { return (value + step - 1) / step * step; }
-
-// Writes one element of each page that elements first..last-1 begin.
-template <typename Elements>
-void touchPages(Elements& elements, size_t first, size_t last) {
-  constexpr size_t kPerPage = kPageBytes / sizeof(elements[0]);
-  for (size_t e = roundUp(first, kPerPage); e < last; e += kPerPage) elements[e] = {};
-}
-
 }  // namespace
 
 bool SectorMap::hasInWarp(uint16_t s, uint16_t source) const { return listed(inWarps(s), source); }
@@ -73,9 +62,9 @@ bool SectorMap::resize(uint16_t n, const RangeRunner& runner) {
     // The store's entries and the batch's tables are written before they
     // are read: only their pages are had here, one write each, on the
     // thread of their sectors.
-    touchPages(inStore_, begin * kInRoom, end * kInRoom);
-    touchPages(batchIn_, begin, end);
-    touchPages(batchOutFrom_, begin, end);
+    touchPages(inStore_.data(), begin * kInRoom, end * kInRoom);
+    touchPages(batchIn_.data(), begin, end);
+    touchPages(batchOutFrom_.data(), begin, end);
   });
   return true;
 }
