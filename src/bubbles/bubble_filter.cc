@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -28,6 +29,36 @@ std::unique_ptr<T[]> uninitialised(size_t count) {
 size_t shareOf(size_t total, size_t at, size_t count) {
   return total / count * at +
          static_cast<size_t>(uint64_t{total % count} * uint64_t{at} / uint64_t{count});
+}
+
+// Runs make(begin, end) over ranges of 0..count-1 through the runner and
+// gives what the ranges made in the order of the ranges; a range that
+// makes nothing (an empty optional) leaves nothing.
+template <typename T>
+std::vector<T> madeByRanges(const RangeRunner& runner, size_t count,
+                            const std::function<std::optional<T>(size_t begin, size_t end)>& make) {
+  std::mutex lock;
+  std::vector<std::pair<size_t, T>> made;
+  runByRanges(runner, count, [&](size_t begin, size_t end) {
+    std::optional<T> piece = make(begin, end);
+    if (!piece) return;
+    const std::lock_guard<std::mutex> guard(lock);
+    made.emplace_back(begin, std::move(*piece));
+  });
+  std::sort(made.begin(), made.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<T> inOrder;
+  inOrder.reserve(made.size());
+  for (auto& [begin, piece] : made) inOrder.push_back(std::move(piece));
+  return inOrder;
+}
+
+// Raises `value` to `candidate` if that is larger.
+template <typename T>
+void raiseTo(std::atomic<T>& value, T candidate) {
+  T seen = value.load();
+  while (candidate > seen && !value.compare_exchange_weak(seen, candidate)) {
+  }
 }
 
 // The key of the runs that begin with a bubble: its first sector, or
@@ -135,7 +166,6 @@ class Runs {
 
   // The runs that begin in one range of bubbles.
   struct Cut {
-    size_t begin;
     std::vector<uint32_t> firsts;
     std::vector<uint32_t> keys;
     bool emptyThenNot;
@@ -145,10 +175,8 @@ class Runs {
   // puts the ranges' findings together in order.
   void cut(const RangeRunner& runner) {
     const size_t n = items_.size();
-    std::mutex lock;
-    std::vector<Cut> cuts;
-    runByRanges(runner, n, [&](size_t begin, size_t end) {
-      Cut here{begin, {}, {}, false};
+    std::vector<Cut> cuts = madeByRanges<Cut>(runner, n, [&](size_t begin, size_t end) {
+      Cut here{{}, {}, false};
       for (size_t i = begin; i < end; ++i) {
         const BubbleView bubble = items_[i];
         if (i != 0) {
@@ -161,16 +189,13 @@ class Runs {
         here.firsts.push_back(static_cast<uint32_t>(i));
         here.keys.push_back(bubble.sectorCount() == 0 ? kEmptyKey : bubble.sectors().front());
       }
-      const std::lock_guard<std::mutex> guard(lock);
-      cuts.push_back(std::move(here));
+      return here;
     });
     if (cuts.size() == 1) {
       first_ = std::move(cuts.front().firsts);
       keys_ = std::move(cuts.front().keys);
       emptyThenNot_ = cuts.front().emptyThenNot;
     } else {
-      std::sort(cuts.begin(), cuts.end(),
-                [](const Cut& a, const Cut& b) { return a.begin < b.begin; });
       size_t runs = 0;
       for (const Cut& piece : cuts) runs += piece.firsts.size();
       first_.reserve(runs + 1);
@@ -347,9 +372,7 @@ void describeAndDropInRuns(const BubbleList& items, Runs& runs, const RangeRunne
     for (; g + 1 < groups.size() && groupStart[g] < end; ++g) {
       most = std::max(most, filter.filter(groups[g], groups[g + 1]));
     }
-    uint16_t seen = largest.load();
-    while (most > seen && !largest.compare_exchange_weak(seen, most)) {
-    }
+    raiseTo(largest, most);
   });
   runs.setLargestSector(largest.load());
 }
@@ -414,26 +437,23 @@ class SectorIndex {
     holders_ = uninitialised<uint32_t>(total);
     // The low bits of the sector of each holder, while it lies in its bucket.
     const std::unique_ptr<uint8_t[]> low = uninitialised<uint8_t>(total);
-    std::mutex lock;
-    std::vector<Slice> slices;
-    runByRanges(runner, runs.count(), [&](size_t begin, size_t end) {
-      if (begin == end) return;
-      // The holders are placed all over the arrays, by every range at once:
-      // each range first touches a share of their pages, so that no page is
-      // first touched by several threads at the same time.
-      const size_t from = shareOf(total, begin, runs.count());
-      const size_t to = shareOf(total, end, runs.count());
-      touchPages(holders_.get(), from, to);
-      touchPages(low.get(), from, to);
-      Slice slice{begin, end, std::vector<size_t>(buckets, 0)};
-      for (size_t run = begin; run < end; ++run) {
-        for (uint16_t s : runs.sectors(static_cast<uint32_t>(run))) ++slice.next[s >> kBucketBits];
-      }
-      const std::lock_guard<std::mutex> guard(lock);
-      slices.push_back(std::move(slice));
-    });
-    std::sort(slices.begin(), slices.end(),
-              [](const Slice& a, const Slice& b) { return a.begin < b.begin; });
+    std::vector<Slice> slices =
+        madeByRanges<Slice>(runner, runs.count(), [&](size_t begin, size_t end) {
+          if (begin == end) return std::optional<Slice>();
+          // The holders are placed all over the arrays, by every range at once:
+          // each range first touches a share of their pages, so that no page is
+          // first touched by several threads at the same time.
+          const size_t from = shareOf(total, begin, runs.count());
+          const size_t to = shareOf(total, end, runs.count());
+          touchPages(holders_.get(), from, to);
+          touchPages(low.get(), from, to);
+          Slice slice{begin, end, std::vector<size_t>(buckets, 0)};
+          for (size_t run = begin; run < end; ++run) {
+            for (uint16_t s : runs.sectors(static_cast<uint32_t>(run)))
+              ++slice.next[s >> kBucketBits];
+          }
+          return std::optional<Slice>(std::move(slice));
+        });
     // Each bucket holds the sectors of the slices in their order.
     std::vector<size_t> bucketBegin(buckets + 1, 0);
     for (size_t b = 0; b < buckets; ++b) {
@@ -464,9 +484,7 @@ class SectorIndex {
         mostHere =
             std::max(mostHere, sortBucket(b, bucketBegin[b], bucketBegin[b + 1], low.get(), held));
       }
-      size_t seen = most.load();
-      while (mostHere > seen && !most.compare_exchange_weak(seen, mostHere)) {
-      }
+      raiseTo(most, mostHere);
     });
     mostHolders_ = most.load();
     begin_[sectorValues_] = total;
@@ -689,31 +707,27 @@ void BubbleList::appendUnmarked(const BubbleList& from, uint8_t* marks, const Ra
     // The sector count of the copy before the first, when the first shares.
     size_t sharedBefore = 0;
   };
-  std::mutex lock;
-  std::vector<Piece> pieces;
-  runByRanges(runner, from.size(), [&](size_t begin, size_t end) {
-    Piece piece{begin, end};
-    for (size_t i = begin; i < end; ++i) {
-      if (marks[i] != 0) continue;
-      const BubbleView bubble = from[i];
-      size_t sectors = std::max(sectorRoom, bubble.sectorCount());
-      if (piece.copies == 0) {
-        piece.first = i;
-      } else if (sectorRoom == 0 && sharesSectors(from[piece.last], bubble)) {
-        marks[i] = kShares;
-        sectors -= from[piece.last].sectorCount();
-      }
-      piece.sectors += sectors;
-      piece.entrances += std::max(entranceRoom, bubble.entranceCount());
-      piece.last = i;
-      ++piece.copies;
-    }
-    if (piece.copies == 0) return;
-    const std::lock_guard<std::mutex> guard(lock);
-    pieces.push_back(piece);
-  });
-  std::sort(pieces.begin(), pieces.end(),
-            [](const Piece& a, const Piece& b) { return a.begin < b.begin; });
+  std::vector<Piece> pieces =
+      madeByRanges<Piece>(runner, from.size(), [&](size_t begin, size_t end) {
+        Piece piece{begin, end};
+        for (size_t i = begin; i < end; ++i) {
+          if (marks[i] != 0) continue;
+          const BubbleView bubble = from[i];
+          size_t sectors = std::max(sectorRoom, bubble.sectorCount());
+          if (piece.copies == 0) {
+            piece.first = i;
+          } else if (sectorRoom == 0 && sharesSectors(from[piece.last], bubble)) {
+            marks[i] = kShares;
+            sectors -= from[piece.last].sectorCount();
+          }
+          piece.sectors += sectors;
+          piece.entrances += std::max(entranceRoom, bubble.entranceCount());
+          piece.last = i;
+          ++piece.copies;
+        }
+        if (piece.copies == 0) return std::optional<Piece>();
+        return std::optional<Piece>(piece);
+      });
   size_t copies = 0;
   size_t sectors = 0;
   size_t entrances = 0;
