@@ -718,12 +718,7 @@ void graphBuild(benchmark::State& state, const MapChoice& choice, unsigned threa
   markOneWayWarps(map, n);
   SearchSettings settings;
   settings.totalSectors = n;
-  RangeRunner runner;
-  if (threads > 1) {
-    runner = [threads](size_t count, const std::function<void(size_t, size_t)>& work) {
-      runRangesInParallel(threads, count, work);
-    };
-  }
+  const RangeRunner runner = threads > 1 ? rangesInParallel(threads) : RangeRunner{};
   HeapPeak heap;
   for (auto _ : state) {
     heap.start();

@@ -83,6 +83,14 @@ void runRangesInParallel(unsigned threads, size_t count,
                          const std::function<void(size_t begin, size_t end)>& work,
                          size_t leastRange = kLeastRange);
 
+// runRangesInParallel() on `threads` threads as a RangeRunner: each run
+// starts the helpers it needs.
+inline RangeRunner rangesInParallel(unsigned threads) {
+  return [threads](size_t count, const std::function<void(size_t, size_t)>& work) {
+    runRangesInParallel(threads, count, work);
+  };
+}
+
 }  // namespace bubblefinder
 
 #endif  // BUBBLEFINDER_INTERFACE_PARALLEL_RANGES_H_

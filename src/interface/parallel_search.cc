@@ -211,14 +211,7 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
       break;
     }
   }
-  if (copier) {
-    found.join(lists, stretches, copier);
-  } else {
-    found.join(lists, stretches,
-               [threads](size_t count, const std::function<void(size_t, size_t)>& copy) {
-                 runRangesInParallel(threads, count, copy);
-               });
-  }
+  found.join(lists, stretches, copier ? copier : rangesInParallel(threads));
   if (fullAtSeed != 0) lastSeed = fullAtSeed;
   if (lastSeed != 0) console.seedReached(lastSeed, n, found.size());
   if (fullAtSeed != 0) console.write(fullListMessage(settings.maxBubbles));

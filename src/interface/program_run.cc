@@ -170,10 +170,7 @@ class CallThreads {
   }
   ~CallThreads() {
     finder_.setLoadRunner({});
-    finder_.setFilterRunner(
-        [threads = threads_](size_t count, const std::function<void(size_t, size_t)>& work) {
-          runRangesInParallel(threads, count, work);
-        });
+    finder_.setFilterRunner(rangesInParallel(threads_));
   }
   CallThreads(const CallThreads&) = delete;
   CallThreads& operator=(const CallThreads&) = delete;
