@@ -128,6 +128,11 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
       if (searched.full) break;
     }
   };
+  // Keeps the first exception and stops every thread. REQUIRES: the lock held
+  auto failed = [&] {
+    if (!failure) failure = std::current_exception();
+    stop.store(true);
+  };
   auto work = [&](unsigned worker) {
     try {
       SearchGraph::Records records;
@@ -136,8 +141,7 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
       if (graph) searchChunks(worker, SearchGraph(*graph, std::move(records)));
     } catch (...) {
       const std::lock_guard<std::mutex> guard(lock);
-      if (!failure) failure = std::current_exception();
-      stop.store(true);
+      failed();
     }
     const std::lock_guard<std::mutex> guard(lock);
     if (--running == 0) finished.notify_all();
@@ -151,8 +155,7 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
     // Threads that could not be started are not running.
     const std::lock_guard<std::mutex> guard(lock);
     running -= threads - static_cast<unsigned>(workers.size());
-    stop.store(true);
-    if (!failure) failure = std::current_exception();
+    failed();
   }
   try {
     if (!stop.load()) {
@@ -160,8 +163,7 @@ void searchInParallel(const SectorMap& map, const SearchSettings& settings,
     }
   } catch (...) {
     const std::lock_guard<std::mutex> guard(lock);
-    stop.store(true);
-    if (!failure) failure = std::current_exception();
+    failed();
   }
   crew.release();
   {
