@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -61,6 +62,29 @@ void raiseTo(std::atomic<T>& value, T candidate) {
   }
 }
 
+// A summary of a set of sectors in 256 bits, one for each sector by a hash
+// of its number. A set that holds another has every bit of the other's, so
+// a run whose summary lacks a bit of a bubble's holds not all of its
+// sectors: a test on one record that spares a walk over the run's sectors.
+// The empty set's is SectorSignature{}; the default leaves the bits unset,
+// so that an array of them is first touched by whoever writes it.
+struct SectorSignature {
+  static constexpr uint32_t kBits = 256;
+
+  void add(uint16_t sector) {
+    const uint32_t bit = (uint32_t{sector} * 40503u >> 8) % kBits;
+    words[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+  // Whether a set with this summary may hold every sector of `other`'s.
+  bool mayHoldAll(const SectorSignature& other) const {
+    uint64_t lacking = 0;
+    for (size_t w = 0; w < words.size(); ++w) lacking |= other.words[w] & ~words[w];
+    return lacking == 0;
+  }
+
+  std::array<uint64_t, kBits / 64> words;
+};
+
 // The key of the runs that begin with a bubble: its first sector, or
 // kEmptyKey for an empty bubble.
 constexpr uint32_t kEmptyKey = 1u << 16;
@@ -87,6 +111,7 @@ class Runs {
     cut(runner);
     summaries_ = uninitialised<Summary>(count());
     sectors_ = uninitialised<std::span<const uint16_t>>(count());
+    signatures_ = uninitialised<SectorSignature>(count());
   }
 
   // Writes the records of the runs from firstRun to endRun-1 and of their
@@ -107,7 +132,12 @@ class Runs {
       }
       summaries_[run] = {sectorCount_[end(run) - 1], fewest};
       sectors_[run] = items_[end(run) - 1].sectors();
-      for (uint16_t s : sectors(run)) largest = std::max(largest, s);
+      SectorSignature signature{};
+      for (uint16_t s : sectors(run)) {
+        largest = std::max(largest, s);
+        signature.add(s);
+      }
+      signatures_[run] = signature;
     }
     return largest;
   }
@@ -125,6 +155,8 @@ class Runs {
   // The sectors of every bubble of the run: those of its last one.
   // REQUIRES: the run described
   std::span<const uint16_t> sectors(uint32_t run) const { return sectors_[run]; }
+  // The summary of those sectors. REQUIRES: the run described
+  const SectorSignature& signature(uint32_t run) const { return signatures_[run]; }
   // One more than the largest sector number in any of the runs: the size of
   // the per-sector scratch arrays, small for small maps.
   size_t sectorValues() const { return sectorValues_; }
@@ -229,6 +261,7 @@ class Runs {
   std::unique_ptr<Summary[]> summaries_;
   // By run, apart from the list's records, for the walks over many runs.
   std::unique_ptr<std::span<const uint16_t>[]> sectors_;
+  std::unique_ptr<SectorSignature[]> signatures_;
   size_t sectorValues_ = 1;
 };
 
@@ -521,9 +554,10 @@ class SectorIndex {
 
 // Whether a bubble of another run than its own covers bubble i without being
 // equal to it. A cover holds every sector of i, so the runs that hold i's
-// rarest sector are all the candidates; in each, the bubbles that hold all of
-// i's sectors are those longer than the position of the last of them to
-// appear in the run. The tests only read the list, the runs and the index;
+// rarest sector are all the candidates, and only those that hold its second
+// rarest too and whose signature has every bit of i's are walked; in each,
+// the bubbles that hold all of i's sectors are those longer than the
+// position of the last of them to appear in the run. The tests only read the list, the runs and the index;
 // what each test marks lies in a Scratch of its caller's, so that tests with
 // scratches of their own may run at the same time.
 class CrossRunCovers {
@@ -593,8 +627,10 @@ class CrossRunCovers {
     // The two sectors of the bubble held by the fewest runs.
     uint16_t rarest = 0;
     uint16_t second = 0;
+    SectorSignature signature{};
     for (uint16_t s : bubble.sectors()) {
       if (mark[s] == query) continue;
+      signature.add(s);
       mark[s] = query;
       ++distinct;
       if (distinct == 1 || index_.holderCount(s) < index_.holderCount(rarest)) {
@@ -612,7 +648,7 @@ class CrossRunCovers {
     const size_t entrances = bubble.entranceCount();
     for (const uint32_t run : index_.holders(rarest)) {
       if (run == runs_.runOf(i) || (distinct > 1 && runMark[run] != query) ||
-          !runs_.mayHold(run, sectors, entrances)) {
+          !runs_.mayHold(run, sectors, entrances) || !runs_.signature(run).mayHoldAll(signature)) {
         continue;
       }
       // Only a bubble of the run with enough sectors and few enough
