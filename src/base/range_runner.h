@@ -4,8 +4,13 @@
 #ifndef BUBBLEFINDER_BASE_RANGE_RUNNER_H_
 #define BUBBLEFINDER_BASE_RANGE_RUNNER_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace bubblefinder {
 
@@ -27,6 +32,28 @@ inline void runByRanges(const RangeRunner& runner, size_t count,
   } else {
     work(0, count);
   }
+}
+
+// Runs make(begin, end) over ranges of 0..count-1 as runByRanges() does,
+// and gives what the ranges made in the order of the ranges; a range that
+// makes nothing (an empty optional) leaves nothing.
+template <typename T>
+std::vector<T> madeByRanges(const RangeRunner& runner, size_t count,
+                            const std::function<std::optional<T>(size_t begin, size_t end)>& make) {
+  std::mutex lock;
+  std::vector<std::pair<size_t, T>> made;
+  runByRanges(runner, count, [&](size_t begin, size_t end) {
+    std::optional<T> piece = make(begin, end);
+    if (!piece) return;
+    const std::lock_guard<std::mutex> guard(lock);
+    made.emplace_back(begin, std::move(*piece));
+  });
+  std::sort(made.begin(), made.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<T> inOrder;
+  inOrder.reserve(made.size());
+  for (auto& [begin, piece] : made) inOrder.push_back(std::move(piece));
+  return inOrder;
 }
 
 }  // namespace bubblefinder

@@ -83,20 +83,27 @@ bool BubbleView::covers(const BubbleView& other) const {
 
 namespace {
 
-// Writes the number and a colon.
-char* writeField(char* at, size_t value) {
+// Writes the count and a colon.
+char* writeCount(char* at, size_t value) {
   char* const end = std::to_chars(at, at + 20, value).ptr;
   *end = ':';
   return end + 1;
+}
+
+// How many digits the count has.
+size_t countWidth(size_t value) {
+  size_t width = 1;
+  for (; value >= 10; value /= 10) ++width;
+  return width;
 }
 
 }  // namespace
 
 char* BubbleView::writeText(char* at) const {
   char* const start = at;
-  at = writeField(at, sectorCount() - entranceCount());
-  if (entranceCount() == 1 && sectorCount() != 0) at = writeField(at, sectors_[0]);
-  for (const uint16_t sector : sectors_) at = writeField(at, sector);
+  at = writeCount(at, sectorCount() - entranceCount());
+  if (entranceCount() == 1 && sectorCount() != 0) at = writeSectorDigits(at, sectors_[0], ':');
+  for (const uint16_t sector : sectors_) at = writeSectorDigits(at, sector, ':');
   if (at > start) at[-1] = ';';
   return at;
 }
@@ -107,9 +114,16 @@ void BubbleView::appendText(std::string& out) const {
   out.resize(static_cast<size_t>(writeText(out.data() + start) - out.data()));
 }
 
+size_t BubbleView::textBytes() const {
+  size_t bytes = countWidth(sectorCount() - entranceCount()) + 1;
+  if (entranceCount() == 1 && sectorCount() != 0) bytes += sectorDigitsWidth(sectors_[0]) + 1;
+  for (const uint16_t sector : sectors_) bytes += sectorDigitsWidth(sector) + 1;
+  return bytes;
+}
+
 size_t BubbleView::mostTextBytes() const {
-  // Sector numbers have at most five digits, the count at most twenty.
-  return 21 + 6 * (sectorCount() + 1);
+  // The count has at most twenty digits, a sector number at most five.
+  return 21 + 6 * (sectorCount() + 1) + kSectorDigitsPiece;
 }
 
 std::string BubbleView::toText() const {

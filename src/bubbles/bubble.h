@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "base/sector_digits.h"
+
 namespace bubblefinder {
 
 // The bounds that every bubble of one search obeys, and how its arrays are
@@ -49,10 +51,14 @@ class BubbleView {
   void appendText(std::string& out) const;
   // appendText() into a string of its own.
   std::string toText() const;
-  // At least as many bytes as appendText() appends.
+  // Exactly as many bytes as appendText() appends.
+  size_t textBytes() const;
+  // At least as many bytes as appendText() appends, and the room that
+  // writeText() needs: a few more.
   size_t mostTextBytes() const;
   // Writes what appendText() appends at `at`, which has room for
-  // mostTextBytes(); returns the end of what it wrote.
+  // mostTextBytes(), or for textBytes() and kSectorDigitsPiece more;
+  // returns the end of what it wrote. Bytes past the end may be written.
   char* writeText(char* at) const;
 
  private:

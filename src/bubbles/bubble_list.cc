@@ -1,6 +1,10 @@
 #include "bubbles/bubble_list.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace bubblefinder {
 namespace {
@@ -114,15 +118,46 @@ size_t BubbleList::join(std::vector<BubbleList>& parts, std::span<const Stretch>
   return taken;
 }
 
-std::string BubbleList::resultText() const {
-  // Written into room for the longest text it can be, made once, and cut to
-  // what was written.
-  size_t most = 1;
-  for (size_t i = 0; i < size(); ++i) most += (*this)[i].mostTextBytes();
-  std::string text(most, ' ');
-  char* at = text.data() + 1;
-  for (size_t i = 0; i < size(); ++i) at = (*this)[i].writeText(at);
-  text.resize(static_cast<size_t>(at - text.data()));
+std::string BubbleList::resultText(const RangeRunner& runner) const {
+  // The bubbles from `begin` to `end`, whose text begins at `at`.
+  struct Piece {
+    size_t begin;
+    size_t end;
+    size_t at;
+  };
+  std::vector<Piece> pieces =
+      madeByRanges<Piece>(runner, size(), [this](size_t begin, size_t end) {
+        Piece piece{begin, end, 0};
+        for (size_t i = begin; i < end; ++i) piece.at += (*this)[i].textBytes();
+        return std::optional<Piece>(piece);
+      });
+  size_t length = 1;
+  for (Piece& piece : pieces) length += std::exchange(piece.at, length);
+  std::string text(length, ' ');
+  runByRanges(runner, size(), [&](size_t begin, size_t end) {
+    // writeText() may write a few bytes past a bubble's text, where the
+    // next piece's may begin on another thread: the bubbles at a piece's
+    // end, without that room after them, are written apart and copied.
+    std::string apart;
+    // The pieces that begin in this range, wherever they end.
+    auto piece = std::lower_bound(pieces.begin(), pieces.end(), begin,
+                                  [](const Piece& a, size_t at) { return a.begin < at; });
+    for (; piece != pieces.end() && piece->begin < end; ++piece) {
+      char* at = text.data() + piece->at;
+      const char* const pieceEnd =
+          text.data() + (piece + 1 == pieces.end() ? length : (piece + 1)->at);
+      for (size_t i = piece->begin; i < piece->end; ++i) {
+        const BubbleView bubble = (*this)[i];
+        if (bubble.mostTextBytes() <= static_cast<size_t>(pieceEnd - at)) {
+          at = bubble.writeText(at);
+        } else {
+          apart.clear();
+          bubble.appendText(apart);
+          at = std::copy(apart.begin(), apart.end(), at);
+        }
+      }
+    }
+  });
   return text;
 }
 

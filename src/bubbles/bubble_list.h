@@ -76,7 +76,9 @@ class BubbleList {
   void filterInto(BubbleList& filtered, const RangeRunner& runner = {}) const;
 
   // The result text: one space, then the text of every bubble in order.
-  std::string resultText() const;
+  // Through `runner` when one is given, each range of bubbles is written
+  // at its place in the text, once the ranges' lengths are known.
+  std::string resultText(const RangeRunner& runner = {}) const;
 
  private:
   struct Entry {

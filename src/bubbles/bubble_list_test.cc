@@ -366,5 +366,24 @@ TEST(BubbleListTest, ResultTextJoinsBehindOneSpace) {
   EXPECT_EQ(list.resultText(), " 3:120:120:121:122:130;3:7:8:9:12:15;0;");
 }
 
+// Written by ranges cut anew for each pass, the last range first, the text
+// is each bubble's in order: short texts of small sectors and empty bubbles
+// lie at the ranges' edges, where a range's writes must stay its own.
+TEST(BubbleListTest, ResultTextByRangesIsTheTextOfEachBubbleInOrder) {
+  std::mt19937 rng(20261225);
+  const BubbleLimits limits{15, 3, false};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    BubbleList found(100000);
+    for (const Bubble& bubble : randomGrowths(limits, rng, 30, {.spread = round % 2 == 1})) {
+      ASSERT_TRUE(found.append(bubble));
+    }
+    std::string expected = " ";
+    for (size_t i = 0; i < found.size(); ++i) expected += found[i].toText();
+    EXPECT_EQ(found.resultText(), expected);
+    EXPECT_EQ(found.resultText(testing::backwardsInRandomRanges(rng, 1 + round % 9)), expected);
+  }
+}
+
 }  // namespace
 }  // namespace bubblefinder

@@ -193,7 +193,11 @@ Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16
   Result result;
   result.searched = run.searched;
   result.sectorCount = sectorCount;
-  if (parts.text) result.text = run.searched ? run.bubbles.resultText() : " ";
+  if (parts.text) {
+    result.text = !run.searched     ? " "
+                  : threads != nullptr ? run.bubbles.resultText(threads->runner())
+                                       : run.bubbles.resultText();
+  }
   if (run.searched) {
     result.stoppedBy = watch.full()      ? StopReason::kFullList
                        : watch.stopped() ? StopReason::kCancel
