@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/messages.h"
+#include "bubbles/bubble.h"
 #include "interface/parallel_ranges.h"
 #include "interface/parallel_search.h"
 #include "search/bubble_search.h"
@@ -220,6 +221,10 @@ Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16
 }
 
 }  // namespace
+
+void appendResultText(std::string& out, const FoundBubble& bubble) {
+  BubbleView(bubble.sectors, bubble.entrances, 0, 0).appendText(out);
+}
 
 ErrorCode codeOfMessage(const std::string& message) {
   if (message == kOutOfMemoryText) return ErrorCode::kOutOfMemory;

@@ -33,6 +33,10 @@ Expected<Result> runSwitches(BubbleFinder& finder, const std::vector<std::string
                              BubbleFinder::Sources sources, unsigned threads,
                              const Control& control, ResultParts parts = {});
 
+// Appends the piece of Result::text that tells of `bubble`: a caller that
+// went without the text can write it piece by piece.
+void appendResultText(std::string& out, const FoundBubble& bubble);
+
 // The code of one of the library's messages.
 ErrorCode codeOfMessage(const std::string& message);
 

@@ -33,7 +33,7 @@ TEST(ProgramRunTest, EveryMessageGivesItsCode) {
 }
 
 // A run that makes no text and no interiors finds the same bubbles as one
-// that does, on one thread and on several.
+// that does, on one thread and on several, and its bubbles give the text.
 TEST(ProgramRunTest, ARunWithoutItsTextOrInteriorsFindsTheSameBubbles) {
   const std::vector<std::string> switches = {"-e3", "-c" SAMPLE_MAP};
   for (const unsigned threads : {1u, 3u}) {
@@ -53,6 +53,10 @@ TEST(ProgramRunTest, ARunWithoutItsTextOrInteriorsFindsTheSameBubbles) {
     ASSERT_TRUE(withText.ok() && without.ok());
     EXPECT_GT(withText.value().text.size(), 1u);
     EXPECT_TRUE(without.value().text.empty());
+    // The text made again from the bubbles alone.
+    std::string pieces = " ";
+    for (const FoundBubble& bubble : without.value().bubbles) appendResultText(pieces, bubble);
+    EXPECT_EQ(pieces, withText.value().text);
     ASSERT_EQ(without.value().bubbles.size(), withText.value().bubbles.size());
     ASSERT_FALSE(without.value().bubbles.empty());
     for (size_t i = 0; i < without.value().bubbles.size(); ++i) {

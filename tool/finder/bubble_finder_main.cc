@@ -34,6 +34,7 @@
 #include "formats/json_format.h"
 #include "formats/neighbourhood.h"
 #include "formats/ordered_text.h"
+#include "formats/raw_format.h"
 #include "formats/result_view.h"
 #include "formats/summary_format.h"
 #include "formats/table_format.h"
@@ -169,8 +170,9 @@ std::string writeOutput(const std::string& text, const std::string& path) {
 std::string showResult(Result&& result, const BubbleFinder& finder, ResultView& view,
                        const ToolOptions& options) {
   if (options.format == OutputFormat::kRaw) {
-    return writeOutput([&result](const TextSink& sink) { return sink(result.text) && sink("\n"); },
-                       options.outputPath);
+    return writeOutput(
+        [&](const TextSink& sink) { return writeRaw(result.bubbles, view.threads, sink); },
+        options.outputPath);
   }
   view.total = result.bubbles.size();
   Choice choice = chooseBubbles(foundBubblesOf(std::move(result.bubbles)), options);
@@ -337,11 +339,10 @@ int run(int argc, char** argv) {
     return edges.addTo(map, totalSectors);
   };
   const unsigned threads = options.threads != 0 ? options.threads : usableCpus();
-  // Only the raw format shows the library's own text; the others count
-  // the interiors from the sectors and the entrances.
-  const bool raw = options.format == OutputFormat::kRaw;
+  // The formats write their text from the bubbles, the raw format too,
+  // and count the interiors from the sectors and the entrances.
   Expected<Result> found = runSwitches(finder, switches, std::move(sources), threads, Control{},
-                                       {.text = raw, .interiors = raw});
+                                       {.text = false, .interiors = false});
   watch.endRun();
 
   if (!found) {
