@@ -532,23 +532,21 @@ class SectorIndex {
 
 // Whether a bubble of another run than its own covers bubble i without being
 // equal to it. A cover holds every sector of i, so the runs that hold i's
-// rarest sector are all the candidates, and only those that hold its second
-// rarest too and whose signature has every bit of i's are walked; in each,
-// the bubbles that hold all of i's sectors are those longer than the
-// position of the last of them to appear in the run. The tests only read the list, the runs and the index;
-// what each test marks lies in a Scratch of its caller's, so that tests with
+// rarest sector are all the candidates, and only those whose signature has
+// every bit of i's are walked; in each, the bubbles that hold all of i's
+// sectors are those longer than the position of the last of them to appear
+// in the run. The tests only read the list, the runs and the index; what
+// each test marks lies in a Scratch of its caller's, so that tests with
 // scratches of their own may run at the same time.
 class CrossRunCovers {
  public:
-  // The stamps of the tests of one caller. By sector: at least the stamp of
+  // The stamps of the tests of one caller, by sector: at least the stamp of
   // the current test for its bubble's sectors, and that of the pass over a
-  // run once counted in it. By run: the stamp of the current test when the
-  // run holds its second rarest sector.
+  // run once counted in it.
   class Scratch {
    public:
     explicit Scratch(const CrossRunCovers& covers)
         : mark_(covers.sectorValues_, 0),
-          runMark_(covers.runs_.count(), 0),
           mostPasses_(covers.index_.mostHolders()) {}
 
    private:
@@ -560,7 +558,6 @@ class CrossRunCovers {
     uint32_t startTest() {
       if (tag_ > UINT32_MAX - mostPasses_ - 1) {
         std::fill(mark_.begin(), mark_.end(), 0);
-        std::fill(runMark_.begin(), runMark_.end(), 0);
         tag_ = 0;
       }
       return ++tag_;
@@ -569,7 +566,6 @@ class CrossRunCovers {
     uint32_t startPass() { return ++tag_; }
 
     std::vector<uint32_t> mark_;
-    std::vector<uint32_t> runMark_;
     const size_t mostPasses_;
     uint32_t tag_ = 0;
   };
@@ -600,33 +596,22 @@ class CrossRunCovers {
     // Held apart from the scratch, so that a stamp written is never taken
     // to change where the stamps lie.
     uint32_t* const mark = scratch.mark_.data();
-    uint32_t* const runMark = scratch.runMark_.data();
     size_t distinct = 0;
-    // The two sectors of the bubble held by the fewest runs.
+    // The sector of the bubble held by the fewest runs.
     uint16_t rarest = 0;
-    uint16_t second = 0;
     SectorSignature signature{};
     for (uint16_t s : bubble.sectors()) {
       if (mark[s] == query) continue;
       signature.add(s);
       mark[s] = query;
       ++distinct;
-      if (distinct == 1 || index_.holderCount(s) < index_.holderCount(rarest)) {
-        second = rarest;
-        rarest = s;
-      } else if (distinct == 2 || index_.holderCount(s) < index_.holderCount(second)) {
-        second = s;
-      }
-    }
-    // Runs that hold the second as well.
-    if (distinct > 1) {
-      for (const uint32_t run : index_.holders(second)) runMark[run] = query;
+      if (distinct == 1 || index_.holderCount(s) < index_.holderCount(rarest)) rarest = s;
     }
     const size_t sectors = bubble.sectorCount();
     const size_t entrances = bubble.entranceCount();
     for (const uint32_t run : index_.holders(rarest)) {
-      if (run == runs_.runOf(i) || (distinct > 1 && runMark[run] != query) ||
-          !runs_.mayHold(run, sectors, entrances) || !runs_.signature(run).mayHoldAll(signature)) {
+      if (run == runs_.runOf(i) || !runs_.mayHold(run, sectors, entrances) ||
+          !runs_.signature(run).mayHoldAll(signature)) {
         continue;
       }
       // Only a bubble of the run with enough sectors and few enough
