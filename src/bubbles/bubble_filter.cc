@@ -87,9 +87,7 @@ class Runs {
         entranceCount_(uninitialised<uint16_t>(items.size())),
         fewestEntrances_(uninitialised<uint16_t>(items.size())) {
     cut(runner);
-    summaries_ = uninitialised<Summary>(count());
-    sectors_ = uninitialised<std::span<const uint16_t>>(count());
-    signatures_ = uninitialised<SectorSignature>(count());
+    records_ = uninitialised<Record>(count());
   }
 
   // Writes the records of the runs from firstRun to endRun-1 and of their
@@ -108,14 +106,14 @@ class Runs {
         fewest = std::min(fewest, entranceCount_[i]);
         fewestEntrances_[i] = fewest;
       }
-      summaries_[run] = {sectorCount_[end(run) - 1], fewest};
-      sectors_[run] = items_[end(run) - 1].sectors();
-      SectorSignature signature{};
-      for (uint16_t s : sectors(run)) {
+      const std::span<const uint16_t> sectors = items_[end(run) - 1].sectors();
+      Record record{SectorSignature{}, sectors.data(), static_cast<uint32_t>(sectors.size()),
+                    fewest};
+      for (uint16_t s : sectors) {
         largest = std::max(largest, s);
-        signature.add(s);
+        record.signature.add(s);
       }
-      signatures_[run] = signature;
+      records_[run] = record;
     }
     return largest;
   }
@@ -132,16 +130,18 @@ class Runs {
   uint32_t runOf(size_t i) const { return runOf_[i]; }
   // The sectors of every bubble of the run: those of its last one.
   // REQUIRES: the run described
-  std::span<const uint16_t> sectors(uint32_t run) const { return sectors_[run]; }
+  std::span<const uint16_t> sectors(uint32_t run) const {
+    return {records_[run].sectors, records_[run].sectorCount};
+  }
   // The summary of those sectors. REQUIRES: the run described
-  const SectorSignature& signature(uint32_t run) const { return signatures_[run]; }
+  const SectorSignature& signature(uint32_t run) const { return records_[run].signature; }
   // One more than the largest sector number in any of the runs: the size of
   // the per-sector scratch arrays, small for small maps.
   size_t sectorValues() const { return sectorValues_; }
   // Whether the run may hold a bubble with at least `sectors` sectors and at
   // most `entrances`: a test on one compact record per run.
   bool mayHold(uint32_t run, size_t sectors, size_t entrances) const {
-    return summaries_[run].longest >= sectors && summaries_[run].fewestEntrances <= entrances;
+    return records_[run].sectorCount >= sectors && records_[run].fewestEntrances <= entrances;
   }
   size_t sectorCount(size_t i) const { return sectorCount_[i]; }
   size_t entranceCount(size_t i) const { return entranceCount_[i]; }
@@ -219,8 +219,13 @@ class Runs {
     first_.push_back(static_cast<uint32_t>(n));
   }
 
-  struct Summary {
-    uint32_t longest;
+  // What the walks over many runs read of a run, in one cache line: the
+  // summary of its sectors, where they lie and how many there are (its
+  // longest bubble's), and the fewest entrances of its bubbles.
+  struct alignas(64) Record {
+    SectorSignature signature;
+    const uint16_t* sectors;
+    uint32_t sectorCount;
     uint32_t fewestEntrances;
   };
 
@@ -236,10 +241,8 @@ class Runs {
   std::unique_ptr<uint32_t[]> sectorCount_;
   std::unique_ptr<uint16_t[]> entranceCount_;
   std::unique_ptr<uint16_t[]> fewestEntrances_;
-  std::unique_ptr<Summary[]> summaries_;
-  // By run, apart from the list's records, for the walks over many runs.
-  std::unique_ptr<std::span<const uint16_t>[]> sectors_;
-  std::unique_ptr<SectorSignature[]> signatures_;
+  // By run, apart from the list's records.
+  std::unique_ptr<Record[]> records_;
   size_t sectorValues_ = 1;
 };
 
@@ -541,8 +544,11 @@ class SectorIndex {
 class CrossRunCovers {
  public:
   // The stamps of the tests of one caller, by sector: at least the stamp of
-  // the current test for its bubble's sectors, and that of the pass over a
-  // run once counted in it.
+  // the tests of the current bubble's run for the sectors of the bubbles
+  // tested so far, and that of the pass over a run once counted in it. The
+  // bubbles of a run are tested in order, and each holds the sectors of the
+  // one before: what was found of those sectors, which of them is the
+  // rarest and their signature, is kept for the next bubble of the run.
   class Scratch {
    public:
     explicit Scratch(const CrossRunCovers& covers)
@@ -552,22 +558,45 @@ class CrossRunCovers {
    private:
     friend class CrossRunCovers;
 
-    // The stamp of a new test, above every stamp given before; the stamps
-    // start afresh while there is no longer room for a pass over every run
-    // listed for one sector.
-    uint32_t startTest() {
+    // Readies the tests for bubble i of `run`: anew, with a stamp above
+    // every stamp given before, unless the last test was of a bubble before
+    // it in the same run, and always when there is no longer room for a
+    // pass over every run listed for one sector, when the stamps start
+    // afresh.
+    void startTest(size_t i, uint32_t run) {
       if (tag_ > UINT32_MAX - mostPasses_ - 1) {
         std::fill(mark_.begin(), mark_.end(), 0);
         tag_ = 0;
+        run_ = kNoRun;
       }
-      return ++tag_;
+      const bool goesOn = run == run_ && i > tested_;
+      tested_ = i;
+      if (goesOn) return;
+      run_ = run;
+      query_ = ++tag_;
+      stamped_ = 0;
+      distinct_ = 0;
+      rarest_ = 0;
+      signature_ = SectorSignature{};
     }
     // The stamp of a pass over one run of the current test.
     uint32_t startPass() { return ++tag_; }
 
+    static constexpr uint32_t kNoRun = UINT32_MAX;
     std::vector<uint32_t> mark_;
     const size_t mostPasses_;
     uint32_t tag_ = 0;
+    // The run of the bubbles tested since the tests' stamp was given, the
+    // last of them, and what was found of their sectors: how many lead the
+    // run's bubbles' sectors, how many of those differ, the rarest and
+    // their signature.
+    uint32_t run_ = kNoRun;
+    size_t tested_ = 0;
+    uint32_t query_ = 0;
+    size_t stamped_ = 0;
+    size_t distinct_ = 0;
+    uint16_t rarest_ = 0;
+    SectorSignature signature_{};
   };
 
   // Builds the index through the runner when one is given.
@@ -592,21 +621,27 @@ class CrossRunCovers {
   // REQUIRES: the bubble has at least one sector
   bool coveredElsewhere(size_t i, Scratch& scratch) const {
     const BubbleView bubble = items_[i];
-    const uint32_t query = scratch.startTest();
+    scratch.startTest(i, runs_.runOf(i));
+    const uint32_t query = scratch.query_;
     // Held apart from the scratch, so that a stamp written is never taken
     // to change where the stamps lie.
     uint32_t* const mark = scratch.mark_.data();
-    size_t distinct = 0;
-    // The sector of the bubble held by the fewest runs.
-    uint16_t rarest = 0;
-    SectorSignature signature{};
-    for (uint16_t s : bubble.sectors()) {
-      if (mark[s] == query) continue;
+    // The sectors this bubble adds to those of its run's bubbles tested
+    // before it, and of them all the one held by the fewest runs.
+    size_t distinct = scratch.distinct_;
+    uint16_t rarest = scratch.rarest_;
+    SectorSignature signature = scratch.signature_;
+    for (const uint16_t s : bubble.sectors().subspan(scratch.stamped_)) {
+      if (mark[s] >= query) continue;
       signature.add(s);
       mark[s] = query;
       ++distinct;
       if (distinct == 1 || index_.holderCount(s) < index_.holderCount(rarest)) rarest = s;
     }
+    scratch.stamped_ = bubble.sectorCount();
+    scratch.distinct_ = distinct;
+    scratch.rarest_ = rarest;
+    scratch.signature_ = signature;
     const size_t sectors = bubble.sectorCount();
     const size_t entrances = bubble.entranceCount();
     for (const uint32_t run : index_.holders(rarest)) {
