@@ -157,9 +157,13 @@ class Runs {
   // `entrances`; 0 when there is none.
   size_t longestFewEnoughFrom(uint32_t run, uint32_t from, size_t entrances) const {
     if (!fewEnoughFrom(run, from, entrances)) return 0;
-    uint32_t j = end(run) - 1;
-    while (entranceCount_[j] > entrances) --j;
-    return sectorCount_[j];
+    // The last bubble with few enough entrances is the last whose fewest
+    // from it on are few enough; those fewest never fall along the run.
+    const uint16_t* const fewest = fewestEntrances_.get();
+    const uint16_t* const after =
+        std::partition_point(fewest + from, fewest + end(run),
+                             [entrances](uint16_t count) { return count <= entrances; });
+    return sectorCount_[after - fewest - 1];
   }
   // Whether a bubble of the run from `from` on has at most `entrances`.
   bool fewEnoughFrom(uint32_t run, uint32_t from, size_t entrances) const {
