@@ -163,7 +163,7 @@ class Runs {
     const uint16_t* const after =
         std::partition_point(fewest + from, fewest + end(run),
                              [entrances](uint16_t count) { return count <= entrances; });
-    return sectorCount_[after - fewest - 1];
+    return sectorCount_[static_cast<size_t>(after - fewest) - 1];
   }
   // Whether a bubble of the run from `from` on has at most `entrances`.
   bool fewEnoughFrom(uint32_t run, uint32_t from, size_t entrances) const {
