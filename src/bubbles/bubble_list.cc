@@ -119,7 +119,8 @@ size_t BubbleList::join(std::vector<BubbleList>& parts, std::span<const Stretch>
 }
 
 std::string BubbleList::resultText(const RangeRunner& runner) const {
-  // The bubbles from `begin` to `end`, whose text begins at `at`.
+  // The bubbles from `begin` to `end`: first the length of their text,
+  // then where it begins.
   struct Piece {
     size_t begin;
     size_t end;
@@ -131,6 +132,7 @@ std::string BubbleList::resultText(const RangeRunner& runner) const {
         for (size_t i = begin; i < end; ++i) piece.at += (*this)[i].textBytes();
         return std::optional<Piece>(piece);
       });
+  // Each piece's length becomes where its text begins, after the space.
   size_t length = 1;
   for (Piece& piece : pieces) length += std::exchange(piece.at, length);
   std::string text(length, ' ');
