@@ -63,6 +63,14 @@ struct SectorSignature {
   std::array<uint64_t, kBits / 64> words;
 };
 
+// Whether the sectors of `later` begin with all those of `earlier`. Bubbles
+// that share their sectors in a list do, and are told by where they lie.
+bool beginsWithSectorsOf(const BubbleView& later, const BubbleView& earlier) {
+  if (later.sectorCount() < earlier.sectorCount()) return false;
+  return earlier.sectors().data() == later.sectors().data() ||
+         std::equal(earlier.sectors().begin(), earlier.sectors().end(), later.sectors().begin());
+}
+
 // The key of the runs that begin with a bubble: its first sector, or
 // kEmptyKey for an empty bubble.
 constexpr uint32_t kEmptyKey = 1u << 16;
@@ -171,13 +179,6 @@ class Runs {
   }
 
  private:
-  // Bubbles that share their sectors in the list begin with the same ones.
-  static bool extends(const BubbleView& earlier, const BubbleView& later) {
-    if (later.sectorCount() < earlier.sectorCount()) return false;
-    return earlier.sectors().data() == later.sectors().data() ||
-           std::equal(earlier.sectors().begin(), earlier.sectors().end(), later.sectors().begin());
-  }
-
   // The runs that begin in one range of bubbles.
   struct Cut {
     std::vector<uint32_t> firsts;
@@ -195,7 +196,7 @@ class Runs {
         const BubbleView bubble = items_[i];
         if (i != 0) {
           const BubbleView before = items_[i - 1];
-          if (extends(before, bubble)) {
+          if (beginsWithSectorsOf(bubble, before)) {
             here.emptyThenNot |= before.sectorCount() == 0 && bubble.sectorCount() != 0;
             continue;
           }
@@ -556,8 +557,7 @@ class CrossRunCovers {
   class Scratch {
    public:
     explicit Scratch(const CrossRunCovers& covers)
-        : mark_(covers.sectorValues_, 0),
-          mostPasses_(covers.index_.mostHolders()) {}
+        : mark_(covers.sectorValues_, 0), mostPasses_(covers.index_.mostHolders()) {}
 
    private:
     friend class CrossRunCovers;
@@ -716,10 +716,7 @@ void dropCoveredEmpty(const BubbleList& items, size_t begin, size_t end, uint8_t
 // Whether a copy of `later` appended right after one of `earlier` shares its
 // sectors: when it begins with all of them, and there are some.
 bool sharesSectors(const BubbleView& earlier, const BubbleView& later) {
-  const std::span<const uint16_t> shared = earlier.sectors();
-  if (shared.empty() || shared.size() > later.sectorCount()) return false;
-  return shared.data() == later.sectors().data() ||
-         std::equal(shared.begin(), shared.end(), later.sectors().begin());
+  return earlier.sectorCount() != 0 && beginsWithSectorsOf(later, earlier);
 }
 
 }  // namespace
