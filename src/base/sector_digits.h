@@ -1,5 +1,5 @@
-// Sector numbers as decimal text, for the result text and the tool's
-// formats, which write millions of them.
+// Numbers as decimal text, for the result text and the tool's formats,
+// which write millions of sector numbers.
 #ifndef BUBBLEFINDER_BASE_SECTOR_DIGITS_H_
 #define BUBBLEFINDER_BASE_SECTOR_DIGITS_H_
 
@@ -23,7 +23,14 @@ inline constexpr std::array<uint16_t, 100> kDigitPairs = [] {
   return pairs;
 }();
 
-// How many digits `sector` has.
+// How many decimal digits `value` has.
+inline size_t decimalWidth(uint64_t value) {
+  size_t width = 1;
+  for (; value >= 10; value /= 10) ++width;
+  return width;
+}
+
+// How many digits `sector` has: decimalWidth() without a loop.
 inline size_t sectorDigitsWidth(uint16_t sector) {
   return 1u + (sector >= 10) + (sector >= 100) + (sector >= 1000) + (sector >= 10000);
 }

@@ -90,13 +90,6 @@ char* writeCount(char* at, size_t value) {
   return end + 1;
 }
 
-// How many digits the count has.
-size_t countWidth(size_t value) {
-  size_t width = 1;
-  for (; value >= 10; value /= 10) ++width;
-  return width;
-}
-
 }  // namespace
 
 char* BubbleView::writeText(char* at) const {
@@ -115,7 +108,7 @@ void BubbleView::appendText(std::string& out) const {
 }
 
 size_t BubbleView::textBytes() const {
-  size_t bytes = countWidth(sectorCount() - entranceCount()) + 1;
+  size_t bytes = decimalWidth(sectorCount() - entranceCount()) + 1;
   if (entranceCount() == 1 && sectorCount() != 0) bytes += sectorDigitsWidth(sectors_[0]) + 1;
   for (const uint16_t sector : sectors_) bytes += sectorDigitsWidth(sector) + 1;
   return bytes;

@@ -19,13 +19,6 @@ inline void appendNumber(std::string& out, uint64_t value) {
   out.append(digits, end.ptr);
 }
 
-// How many characters appendNumber() writes for `value`.
-inline size_t numberWidth(uint64_t value) {
-  size_t width = 1;
-  for (; value >= 10; value /= 10) ++width;
-  return width;
-}
-
 // The sectors in order, `separator` between each two. A list may hold
 // hundreds of sectors and the formats write millions of them: they are
 // written straight into room made for the longest text, with room for the
@@ -44,7 +37,7 @@ inline void appendSectors(std::string& out, const std::vector<uint16_t>& sectors
 // How many characters appendSectors() writes for `sectors`.
 inline size_t sectorsWidth(const std::vector<uint16_t>& sectors) {
   size_t width = sectors.empty() ? 0 : sectors.size() - 1;
-  for (const uint16_t s : sectors) width += numberWidth(s);
+  for (const uint16_t s : sectors) width += sectorDigitsWidth(s);
   return width;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/sector_digits.h"
 #include "formats/number_text.h"
 
 namespace bubblefinder::tools {
@@ -20,14 +21,14 @@ void pad(std::string& out, size_t width, size_t used) {
 
 // The widths of each column's cells in one bubble's row.
 std::array<size_t, kColumns> cellWidths(const FoundBubble& bubble) {
-  return {numberWidth(bubble.number), numberWidth(bubble.interior),
-          numberWidth(bubble.entranceCount()),
-          bubble.sectors.empty() ? 1 : numberWidth(bubble.seed()), sectorsWidth(bubble.entrances)};
+  return {decimalWidth(bubble.number), decimalWidth(bubble.interior),
+          decimalWidth(bubble.entranceCount()),
+          bubble.sectors.empty() ? 1 : decimalWidth(bubble.seed()), sectorsWidth(bubble.entrances)};
 }
 
 // Appends one number cell right-aligned in its column, and the gap after it.
 void appendNumberCell(std::string& out, uint64_t value, size_t width) {
-  pad(out, width, numberWidth(value));
+  pad(out, width, decimalWidth(value));
   appendNumber(out, value);
   out += "  ";
 }
