@@ -126,12 +126,11 @@ std::string BubbleList::resultText(const RangeRunner& runner) const {
     size_t end;
     size_t at;
   };
-  std::vector<Piece> pieces =
-      madeByRanges<Piece>(runner, size(), [this](size_t begin, size_t end) {
-        Piece piece{begin, end, 0};
-        for (size_t i = begin; i < end; ++i) piece.at += (*this)[i].textBytes();
-        return std::optional<Piece>(piece);
-      });
+  std::vector<Piece> pieces = madeByRanges<Piece>(runner, size(), [this](size_t begin, size_t end) {
+    Piece piece{begin, end, 0};
+    for (size_t i = begin; i < end; ++i) piece.at += (*this)[i].textBytes();
+    return std::optional<Piece>(piece);
+  });
   // Each piece's length becomes where its text begins, after the space.
   size_t length = 1;
   for (Piece& piece : pieces) length += std::exchange(piece.at, length);

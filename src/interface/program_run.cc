@@ -195,9 +195,9 @@ Result resultOf(const BubbleFinder::Outcome& run, const CallWatch& watch, uint16
   result.searched = run.searched;
   result.sectorCount = sectorCount;
   if (parts.text) {
-    result.text = !run.searched     ? " "
-                  : threads != nullptr ? run.bubbles.resultText(threads->runner())
-                                       : run.bubbles.resultText();
+    result.text = !run.searched ? " "
+                                : run.bubbles.resultText(threads != nullptr ? threads->runner()
+                                                                            : RangeRunner{});
   }
   if (run.searched) {
     result.stoppedBy = watch.full()      ? StopReason::kFullList
